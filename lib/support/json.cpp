@@ -1,0 +1,97 @@
+#include "support/json.hpp"
+
+#include <set>
+#include <vector>
+
+namespace vt {
+
+namespace {
+
+// Builds the document like nlohmann's own DOM parser (a repeated key keeps its last value),
+// and can remember the keys of each open object so that a repeated one is refused instead.
+class Builder : public nlohmann::json_sax<Json> {
+ public:
+  explicit Builder(bool refuse_duplicates) : refuse_duplicates_(refuse_duplicates) {}
+
+  Json result;
+  std::string error;
+
+  bool null() override { return put(nullptr); }
+  bool boolean(bool v) override { return put(v); }
+  bool number_integer(number_integer_t v) override { return put(v); }
+  bool number_unsigned(number_unsigned_t v) override { return put(v); }
+  bool number_float(number_float_t v, const string_t&) override { return put(v); }
+  bool string(string_t& v) override { return put(v); }
+  bool binary(binary_t& v) override { return put(Json::binary(v)); }
+
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& k) override {
+    if (refuse_duplicates_ && !frames_.back().keys.insert(k).second) {
+      error = "duplicate field `" + k + "`";
+      return false;
+    }
+    pending_key_ = k;
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& ex) override {
+    error = ex.what();
+    return false;
+  }
+
+ private:
+  struct Frame {
+    Json value;
+    std::string key;  // where this value goes in its parent object
+    std::set<std::string> keys;
+  };
+  bool refuse_duplicates_;
+  std::vector<Frame> frames_;
+  std::string pending_key_;
+
+  bool put(Json v) {
+    if (frames_.empty()) {
+      result = std::move(v);
+    } else if (frames_.back().value.is_object()) {
+      frames_.back().value[pending_key_] = std::move(v);
+    } else {
+      frames_.back().value.push_back(std::move(v));
+    }
+    return true;
+  }
+  bool open(Json v) {
+    frames_.push_back({std::move(v), pending_key_, {}});
+    return true;
+  }
+  bool close() {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    pending_key_ = f.key;
+    return put(std::move(f.value));
+  }
+};
+
+std::expected<Json, std::string> parse_with(std::string_view text, bool refuse_duplicates) {
+  Builder b(refuse_duplicates);
+  const bool ok =
+      Json::sax_parse(text, &b, nlohmann::detail::input_format_t::json, /*strict=*/true);
+  if (!ok) return std::unexpected(b.error.empty() ? std::string("invalid JSON") : b.error);
+  return std::move(b.result);
+}
+
+}  // namespace
+
+std::expected<Json, std::string> parse_json(std::string_view text) {
+  return parse_with(text, false);
+}
+
+std::expected<Json, std::string> parse_json_no_duplicates(std::string_view text) {
+  return parse_with(text, true);
+}
+
+}  // namespace vt

@@ -1,0 +1,93 @@
+// Percent-encode sets of the URL Standard and the byte-level encoder and decoder.
+// Private to lib/url.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vt::url {
+
+// A set of bytes to percent-encode. Every byte above 0x7E is in every set, so encoding the
+// UTF-8 bytes one by one gives the same result as encoding code points.
+class EncodeSet {
+ public:
+  constexpr bool contains(unsigned char b) const { return table_[b]; }
+
+  // The C0 control percent-encode set: C0 controls and everything above "~".
+  static constexpr EncodeSet c0_control() {
+    EncodeSet s;
+    for (int b = 0; b < 256; ++b)
+      s.table_[b] = b < 0x20 || b > 0x7E;
+    return s;
+  }
+  constexpr EncodeSet with(std::string_view extra) const {
+    EncodeSet s = *this;
+    for (char ch : extra)
+      s.table_[static_cast<unsigned char>(ch)] = true;
+    return s;
+  }
+
+ private:
+  std::array<bool, 256> table_{};
+};
+
+inline constexpr EncodeSet c0_control_set = EncodeSet::c0_control();
+inline constexpr EncodeSet fragment_set = c0_control_set.with(" \"<>`");
+inline constexpr EncodeSet query_set = c0_control_set.with(" \"#<>");
+inline constexpr EncodeSet special_query_set = query_set.with("'");
+inline constexpr EncodeSet path_set = query_set.with("?^`{}");
+inline constexpr EncodeSet userinfo_set = path_set.with("/:;=@[\\]|");
+inline constexpr EncodeSet component_set = userinfo_set.with("$%&+,");
+inline constexpr EncodeSet form_set = component_set.with("!'()~");
+
+inline constexpr char upper_hex[] = "0123456789ABCDEF";
+
+inline void append_percent_encoded_byte(std::string& out, unsigned char b) {
+  const char triplet[3] = {'%', upper_hex[b >> 4], upper_hex[b & 0xF]};
+  out.append(triplet, 3);
+}
+
+// Appends `in`, percent-encoding the bytes in `set`. Runs of bytes that need no encoding are
+// copied in one go, which is the common case.
+inline void append_percent_encoded(std::string& out, std::string_view in, const EncodeSet& set) {
+  size_t run = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    if (!set.contains(b)) continue;
+    out.append(in.data() + run, i - run);
+    append_percent_encoded_byte(out, b);
+    run = i + 1;
+  }
+  out.append(in.data() + run, in.size() - run);
+}
+
+constexpr int hex_value(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr bool is_hex_digit(unsigned char c) {
+  return hex_value(c) >= 0;
+}
+
+// Appends the percent-decoding of `in`; a "%" not followed by two hex digits stays as it is.
+inline void append_percent_decoded(std::string& out, std::string_view in) {
+  for (size_t i = 0; i < in.size(); ++i) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    if (b == '%' && i + 2 < in.size()) {
+      const int hi = hex_value(static_cast<unsigned char>(in[i + 1]));
+      const int lo = hex_value(static_cast<unsigned char>(in[i + 2]));
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(static_cast<char>(b));
+  }
+}
+
+}  // namespace vt::url

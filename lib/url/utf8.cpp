@@ -1,0 +1,73 @@
+#include "url/utf8.hpp"
+
+namespace vt::url {
+
+namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
+// Walks `bytes` with the Encoding Standard's UTF-8 decoder. `on_valid(begin, end)` gets each
+// well-formed sequence, `on_error()` each point where the decoder emits U+FFFD.
+template <typename Valid, typename Error>
+void decode(std::string_view bytes, Valid on_valid, Error on_error) {
+  int needed = 0;
+  int seen = 0;
+  unsigned lower = 0x80;
+  unsigned upper = 0xBF;
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (needed == 0) {
+      start = i;
+      if (b < 0x80) {
+        on_valid(i, i + 1);
+      } else if (b >= 0xC2 && b <= 0xDF) {
+        needed = 1;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        if (b == 0xE0) lower = 0xA0;
+        if (b == 0xED) upper = 0x9F;
+        needed = 2;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        if (b == 0xF0) lower = 0x90;
+        if (b == 0xF4) upper = 0x8F;
+        needed = 3;
+      } else {
+        on_error();
+      }
+      continue;
+    }
+    if (b < lower || b > upper) {
+      // The sequence broke off: report it and read this byte again as a new start.
+      needed = seen = 0;
+      lower = 0x80;
+      upper = 0xBF;
+      on_error();
+      --i;
+      continue;
+    }
+    lower = 0x80;
+    upper = 0xBF;
+    if (++seen == needed) {
+      on_valid(start, i + 1);
+      needed = seen = 0;
+    }
+  }
+  if (needed != 0) on_error();
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+  bool ok = true;
+  decode(
+      bytes, [](size_t, size_t) {}, [&] { ok = false; });
+  return ok;
+}
+
+void append_utf8_replacing(std::string& out, std::string_view bytes) {
+  decode(
+      bytes, [&](size_t begin, size_t end) { out.append(bytes.data() + begin, end - begin); },
+      [&] { out.append(replacement); });
+}
+
+}  // namespace vt::url

@@ -1,0 +1,26 @@
+#include "shell/context/app_context.hpp"
+
+namespace vt {
+
+std::expected<AppContext, std::string> build_app_context(const ContextInputs& in) {
+  AppContext ctx;
+  ctx.config = &in.config;
+
+  auto version = semver::parse(in.config.package.version);
+  if (!version) {
+    return std::unexpected("package version `" + std::string(in.config.package.version) +
+                           "`: " + version.error());
+  }
+  ctx.version = std::move(*version);
+
+  auto plugins = parse_json(in.config.plugins_json);
+  if (!plugins) return std::unexpected("plugins: " + plugins.error());
+  if (!plugins->is_object()) return std::unexpected(std::string("plugins: expected an object"));
+  ctx.plugins = std::move(*plugins);
+
+  ctx.assets = in.assets;
+  ctx.window_icon = make_window_icon(in.icon_png, in.system_icon_size);
+  return ctx;
+}
+
+}  // namespace vt

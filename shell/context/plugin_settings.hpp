@@ -1,0 +1,40 @@
+// Settings records of the two configured plug-ins, read from the plug-in section.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "support/json.hpp"
+#include "url/url.hpp"
+
+namespace vt {
+
+struct DeepLinkSettings {
+  std::vector<std::string> schemes;  // "desktop" / "schemes"
+};
+
+enum class InstallMode { passive, quiet, basic_ui };
+
+struct UpdaterSettings {
+  std::vector<url::Url> endpoints;
+  std::string pubkey;  // Base64 of a minisign public-key file
+  InstallMode install_mode = InstallMode::passive;
+  std::vector<std::string> installer_args;
+  bool dangerous_insecure_transport_protocol = false;
+  bool dangerous_accept_invalid_certs = false;
+  bool dangerous_accept_invalid_hostnames = false;
+  bool require_signed_version = false;
+  bool allow_downgrades = false;
+};
+
+// Reads a plug-in's section from the plug-in object. A missing section gives the defaults;
+// a section of the wrong shape gives "plugins.<name>: <what is wrong>".
+std::expected<DeepLinkSettings, std::string> read_deep_link_settings(const Json& plugins);
+std::expected<UpdaterSettings, std::string> read_updater_settings(const Json& plugins);
+
+// The check the updater makes when it starts: every endpoint must be HTTPS unless insecure
+// transport was explicitly allowed.
+std::expected<void, std::string> check_updater_settings(const UpdaterSettings& settings);
+
+}  // namespace vt
