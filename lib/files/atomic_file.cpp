@@ -1,0 +1,145 @@
+#include "files/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string system_error_text(int error) {
+  return std::system_category().message(error);
+}
+
+std::string failure(std::string_view what, const fs::path& path, int error) {
+  return std::string(what) + " " + path.string() + ": " + system_error_text(error);
+}
+
+// Closes the descriptor it owns when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, so the caller sees the error close may report.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+// Creates each missing folder of `folder` with mode 0700; an existing one is kept as it is.
+std::expected<void, std::string> create_folders(const fs::path& folder) {
+  fs::path partial;
+  for (const fs::path& part : folder) {
+    partial /= part;
+    if (::mkdir(partial.c_str(), 0700) == 0) continue;
+    const int error = errno;
+    struct stat info {};
+    if (error == EEXIST && ::stat(partial.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) continue;
+      return std::unexpected(failure("cannot create folder", partial, ENOTDIR));
+    }
+    return std::unexpected(failure("cannot create folder", partial, error));
+  }
+  return {};
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Makes the rename itself durable. Filesystems that cannot sync a folder say EINVAL;
+// there is nothing more to do on those.
+std::expected<void, std::string> sync_folder(const fs::path& folder) {
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(failure("cannot open folder", folder, errno));
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+    return std::unexpected(failure("cannot flush folder", folder, errno));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> read_file(const fs::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return std::unexpected(failure("cannot open", path, errno));
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(failure("cannot read", path, errno));
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected("cannot read " + path.string() + ": not a regular file");
+  }
+  std::string bytes;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(failure("cannot read", path, errno));
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+std::expected<void, std::string> write_file_atomically(const fs::path& path, std::string_view bytes,
+                                                       mode_t mode) {
+  if (!path.has_filename()) {
+    return std::unexpected("cannot write " + path.string() + ": not a file name");
+  }
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  if (auto created = create_folders(folder); !created) return created;
+
+  // In the same folder, so the rename stays within one filesystem.
+  std::string temp_name = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  FileDescriptor fd(::mkostemp(temp_name.data(), O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(failure("cannot create a file in", folder, errno));
+  const fs::path temp(temp_name);
+
+  auto give_up = [&](std::string_view what, const fs::path& named, int error) {
+    fd.close();
+    ::unlink(temp.c_str());
+    return std::unexpected(failure(what, named, error));
+  };
+  // fchmod, unlike the mode given to open, is not narrowed by the umask.
+  if (::fchmod(fd.get(), mode) != 0) return give_up("cannot set the mode of", temp, errno);
+  if (!write_all(fd.get(), bytes)) return give_up("cannot write", temp, errno);
+  if (::fsync(fd.get()) != 0) return give_up("cannot flush", temp, errno);
+  if (fd.close() != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return std::unexpected(failure("cannot write", temp, error));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return std::unexpected(failure("cannot replace", path, error));
+  }
+  return sync_folder(folder);
+}
+
+}  // namespace vt

@@ -1,0 +1,25 @@
+// Whole-file reads and crash-safe whole-file writes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// The file's bytes; nullopt when it does not exist. Other failures (a folder, no access, a
+// read error) are errors naming the path and the system's reason.
+std::expected<std::optional<std::string>, std::string> read_file(const std::filesystem::path& path);
+
+// Replaces `path` with `bytes` so that a reader or a crash sees either the old or the new
+// content, never a mix. Missing parent folders are created (0700). On failure the target is
+// left as it was and no temporary file remains; the one exception is a failed flush of the
+// folder after the rename, where the new content is in place but may not survive a crash.
+std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path,
+                                                       std::string_view bytes, mode_t mode = 0600);
+
+}  // namespace vt

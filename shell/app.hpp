@@ -1,0 +1,50 @@
+// The running application as the program sees it: context, shared records, facilities.
+#pragma once
+
+#include <functional>
+
+#include "shell/context/app_context.hpp"
+#include "shell/facilities/autostart.hpp"
+#include "shell/facilities/opener.hpp"
+#include "shell/facilities/store.hpp"
+#include "shell/facilities/window.hpp"
+#include "shell/runtime.hpp"
+#include "shell/state_registry.hpp"
+
+namespace vt::shell {
+
+// Facilities are owned by the backend that made them; the App only refers to them.
+struct Facilities {
+  WindowFacility* windows = nullptr;
+  SystemOpener* opener = nullptr;
+  StoreFacility* stores = nullptr;
+  Autostart* autostart = nullptr;
+};
+
+class App {
+ public:
+  App(const AppContext& context, Facilities facilities, AsyncRuntime& runtime,
+      std::function<void(int)> exit)
+      : context_(context), facilities_(facilities), runtime_(runtime), exit_(std::move(exit)) {}
+
+  const AppContext& context() const { return context_; }
+  StateRegistry& state() { return state_; }
+  AsyncRuntime& runtime() { return runtime_; }
+
+  WindowFacility& windows() { return *facilities_.windows; }
+  SystemOpener& opener() { return *facilities_.opener; }
+  StoreFacility& stores() { return *facilities_.stores; }
+  Autostart& autostart() { return *facilities_.autostart; }
+
+  // Ends the process through the event loop's normal exit path.
+  void exit(int code) { exit_(code); }
+
+ private:
+  const AppContext& context_;
+  Facilities facilities_;
+  AsyncRuntime& runtime_;
+  std::function<void(int)> exit_;
+  StateRegistry state_;
+};
+
+}  // namespace vt::shell

@@ -1,0 +1,33 @@
+// The Linux desktop backend: GTK application, single instance, facilities, event loop.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/app.hpp"
+
+namespace vt::shell::gtk {
+
+struct BackendHooks {
+  // Runs once all facilities are up, before the event loop; an error ends start-up.
+  std::function<std::expected<void, std::string>(App&)> setup;
+  // A later launch of the program: its arguments (program path first) and working
+  // directory, delivered on the main thread of the running one.
+  std::function<void(App&, const std::vector<std::string>&, const std::string&)> second_launch;
+};
+
+struct BackendOptions {
+  const AppContext* context = nullptr;
+  std::vector<std::string> autostart_args;  // what start at login launches the program with
+  unsigned window_state_kinds = 0;          // StateFlags to save and restore
+};
+
+// Runs the application until it ends. Answers the process exit status, or the error that
+// stopped start-up (no window is left behind then). A later launch hands its arguments to
+// the running copy and answers 0 without starting anything else.
+std::expected<int, std::string> run(int argc, char** argv, const BackendOptions& options,
+                                    BackendHooks hooks);
+
+}  // namespace vt::shell::gtk

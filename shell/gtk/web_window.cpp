@@ -1,0 +1,244 @@
+#include "shell/gtk/web_window.hpp"
+
+#include "shell/offline_page.hpp"
+
+namespace vt::shell::gtk {
+
+namespace {
+
+std::expected<void, std::string> gone() {
+  return std::unexpected(std::string("window is gone"));
+}
+
+bool is_web_scheme(const url::Url& url) {
+  return url.scheme() == "https" || url.scheme() == "http";
+}
+
+}  // namespace
+
+bool is_network_failure(const GError* error) {
+  if (!error) return false;
+  if (error->domain == WEBKIT_NETWORK_ERROR) return error->code != WEBKIT_NETWORK_ERROR_CANCELLED;
+  if (error->domain == G_IO_ERROR) return error->code != G_IO_ERROR_CANCELLED;
+  return error->domain == G_RESOLVER_ERROR;
+}
+
+WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options)
+    : label_(std::move(options.label)), navigation_handler_(std::move(options.navigation_handler)) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const auto& source : options.init_scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(content);  // the view holds it now
+
+  window_ = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_title(window_, options.title.c_str());
+  gtk_window_set_default_size(window_, options.width, options.height);
+  if (options.min_width > 0 || options.min_height > 0) {
+    GdkGeometry limits{};
+    limits.min_width = options.min_width;
+    limits.min_height = options.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  if (options.offline_fallback) {
+    g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
+  }
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+  const std::string start(options.url.href());
+  webkit_web_view_load_uri(view_, start.c_str());
+}
+
+WebWindow::~WebWindow() {
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+std::expected<void, std::string> WebWindow::show() {
+  if (!window_) return gone();
+  gtk_widget_show(GTK_WIDGET(window_));
+  return {};
+}
+
+std::expected<void, std::string> WebWindow::hide() {
+  if (!window_) return gone();
+  gtk_widget_hide(GTK_WIDGET(window_));
+  return {};
+}
+
+std::expected<void, std::string> WebWindow::unminimize() {
+  if (!window_) return gone();
+  gtk_window_deiconify(window_);
+  return {};
+}
+
+std::expected<void, std::string> WebWindow::set_focus() {
+  if (!window_) return gone();
+  gtk_window_present(window_);
+  return {};
+}
+
+std::expected<bool, std::string> WebWindow::is_focused() const {
+  if (!window_) return std::unexpected(std::string("window is gone"));
+  return gtk_window_is_active(window_) != FALSE;
+}
+
+std::expected<bool, std::string> WebWindow::is_visible() const {
+  if (!window_) return std::unexpected(std::string("window is gone"));
+  return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
+}
+
+std::expected<void, std::string> WebWindow::navigate(const url::Url& url) {
+  if (!window_) return gone();
+  const std::string target(url.href());
+  webkit_web_view_load_uri(view_, target.c_str());
+  return {};
+}
+
+void WebWindow::on_event(std::function<void(WindowEvent&)> handler) {
+  handlers_.push_back(std::move(handler));
+}
+
+void WebWindow::emit(WindowEvent& event) {
+  for (auto& h : handlers_)
+    h(event);
+}
+
+bool WebWindow::allows(const url::Url& url) const {
+  return !navigation_handler_ || navigation_handler_(url);
+}
+
+// WebKit's navigation decision does not say which frame navigates, yet the policy governs
+// the main frame only. Schemes other than http(s) are decided here for any frame (refused
+// schemes stay refused inside iframes too); http(s) addresses are decided once the main
+// frame's main resource answers, or its load fails, where the frame is known.
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto url =
+          url::Url::parse(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      if (!url) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      if (is_web_scheme(*url)) return FALSE;  // decided at the response
+      if (self->allows(*url)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // The program opens no second window.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+        return FALSE;
+      }
+      auto url = url::Url::parse(webkit_uri_response_get_uri(
+          webkit_response_policy_decision_get_response(response_decision)));
+      if (url && is_web_scheme(*url) && !self->allows(*url)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto url = url::Url::parse(webkit_web_view_get_uri(view));
+  if (url) {
+    self->committed_ = std::move(*url);
+  } else {
+    self->committed_.reset();
+  }
+}
+
+gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
+                                   GError* error, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  // A load stopped on purpose (a policy decision, a newer navigation) is no failure to show.
+  if (error->domain == WEBKIT_POLICY_ERROR ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    return TRUE;
+  }
+  auto url = url::Url::parse(failing_uri);
+  if (!url || !is_web_scheme(*url)) return FALSE;
+  // An outside address that cannot even be reached still goes to the system opener.
+  if (!self->allows(*url)) return TRUE;
+  if (!is_network_failure(error)) return FALSE;
+  self->navigate(offline_page_url(url->href()));
+  return TRUE;
+}
+
+void WebWindow::on_web_process_terminated(WebKitWebView* view,
+                                          WebKitWebProcessTerminationReason reason, gpointer) {
+  // A crashed or killed page process leaves a blank view; bring the page back.
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+}
+
+gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  WindowEvent event{WindowEvent::Kind::close_requested};
+  self->emit(event);
+  return event.prevent_close ? TRUE : FALSE;
+}
+
+gboolean WebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  WindowEvent event{WindowEvent::Kind::focused};
+  static_cast<WebWindow*>(data)->emit(event);
+  return FALSE;
+}
+
+gboolean WebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  WindowEvent event{WindowEvent::Kind::unfocused};
+  static_cast<WebWindow*>(data)->emit(event);
+  return FALSE;
+}
+
+gboolean WebWindow::on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  WindowEvent event{WindowEvent::Kind::moved};
+  static_cast<WebWindow*>(data)->emit(event);
+  return FALSE;
+}
+
+void WebWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  WindowEvent event{WindowEvent::Kind::destroyed};
+  self->emit(event);
+  self->window_ = nullptr;
+  self->view_ = nullptr;
+}
+
+}  // namespace vt::shell::gtk

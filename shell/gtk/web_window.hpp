@@ -1,0 +1,70 @@
+// A GTK window holding one WebKit web view: the Linux form of a program window.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/facilities/window.hpp"
+
+namespace vt::shell::gtk {
+
+class WebWindow : public Window {
+ public:
+  // Builds the window, still hidden, and starts loading options.url.
+  WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options);
+  ~WebWindow() override;
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  std::string_view label() const override { return label_; }
+  std::expected<void, std::string> show() override;
+  std::expected<void, std::string> hide() override;
+  std::expected<void, std::string> unminimize() override;
+  std::expected<void, std::string> set_focus() override;
+  std::expected<bool, std::string> is_focused() const override;
+  std::expected<bool, std::string> is_visible() const override;
+  std::expected<void, std::string> navigate(const url::Url& url) override;
+  void on_event(std::function<void(WindowEvent&)> handler) override;
+
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* web_view() const { return view_; }
+  bool destroyed() const { return window_ == nullptr; }
+
+  // The main frame's committed document: what the page really is, even while a new load
+  // is under way (the view's own URI runs ahead of it).
+  const std::optional<url::Url>& committed_url() const { return committed_; }
+
+ private:
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer);
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer);
+  static void on_destroy(GtkWidget*, gpointer);
+
+  bool allows(const url::Url& url) const;
+  void emit(WindowEvent& event);
+
+  std::string label_;
+  NavigationHandler navigation_handler_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::optional<url::Url> committed_;
+  std::vector<std::function<void(WindowEvent&)>> handlers_;
+};
+
+// Whether a failed main-frame load failed for want of the network (as opposed to being
+// cancelled, stopped by a policy decision, or refused for another reason).
+bool is_network_failure(const GError* error);
+
+}  // namespace vt::shell::gtk

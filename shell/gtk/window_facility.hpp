@@ -1,0 +1,39 @@
+// Program windows on GTK: creation with saved state, lookup by label.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "shell/gtk/dev_trust.hpp"
+#include "shell/gtk/web_window.hpp"
+#include "shell/gtk/window_state_tracker.hpp"
+
+namespace vt::shell::gtk {
+
+class GtkWindowFacility : public WindowFacility {
+ public:
+  GtkWindowFacility(GtkApplication* app, WebKitWebContext* context, WindowStateTracker* tracker,
+                    const DevTrust* trust)
+      : app_(app), context_(context), tracker_(tracker), trust_(trust) {}
+
+  std::expected<Window*, std::string> create(WindowOptions options) override;
+  Window* get(std::string_view label) override;
+
+  // Windows made during start-up appear only once start-up has succeeded, so a failed
+  // start shows nothing.
+  void show_created_windows();
+
+ private:
+  bool started_ = false;
+  std::vector<std::pair<WebWindow*, WindowStateTracker::Appearance>> pending_;
+  GtkApplication* app_;
+  WebKitWebContext* context_;
+  WindowStateTracker* tracker_;
+  const DevTrust* trust_;
+  std::unordered_map<std::string, std::unique_ptr<WebWindow>> windows_;
+};
+
+}  // namespace vt::shell::gtk

@@ -1,0 +1,112 @@
+#include "shell/gtk/window_state_tracker.hpp"
+
+#include "files/atomic_file.hpp"
+
+namespace vt::shell::gtk {
+
+namespace {
+// Moves arrive in bursts while the user drags; write once the window has settled.
+constexpr guint write_delay_ms = 400;
+}  // namespace
+
+WindowStateTracker::WindowStateTracker(std::filesystem::path file, unsigned kinds)
+    : file_(std::move(file)), kinds_(kinds) {
+  // A missing or corrupt file means no saved state; it is replaced at the next write.
+  if (auto text = read_file(file_); text && *text) states_ = parse_window_states(**text);
+}
+
+WindowStateTracker::~WindowStateTracker() {
+  if (pending_write_) g_source_remove(pending_write_);
+}
+
+WindowStateTracker::Appearance WindowStateTracker::restore(WebWindow& window, bool visible) {
+  GtkWindow* w = window.gtk_window();
+  std::optional<WindowStateRecord> saved;
+  if (auto it = states_.find(std::string(window.label())); it != states_.end()) {
+    saved = it->second;
+  }
+  if (saved) {
+    const WindowStateRecord& s = *saved;
+    if ((kinds_ & StateFlags::size) && s.width > 0 && s.height > 0) {
+      gtk_window_resize(w, s.width, s.height);
+    }
+    if ((kinds_ & StateFlags::position) && s.has_position) gtk_window_move(w, s.x, s.y);
+    if (kinds_ & StateFlags::decorations) gtk_window_set_decorated(w, s.decorated);
+    if ((kinds_ & StateFlags::maximized) && s.maximized) gtk_window_maximize(w);
+    if ((kinds_ & StateFlags::fullscreen) && s.fullscreen) gtk_window_fullscreen(w);
+  }
+  const bool restore_visible = (kinds_ & StateFlags::visible) && shows_at_restore(saved);
+  if (visible) return Appearance::shown;
+  return restore_visible ? Appearance::presented : Appearance::hidden;
+}
+
+void WindowStateTracker::track(WebWindow& window) {
+  windows_.push_back(&window);
+  window.on_event([this, &window](WindowEvent& e) {
+    switch (e.kind) {
+      case WindowEvent::Kind::moved:
+      case WindowEvent::Kind::resized:
+        read(window);
+        schedule_write();
+        break;
+      case WindowEvent::Kind::close_requested:
+        read(window);
+        write();
+        break;
+      case WindowEvent::Kind::destroyed:
+        std::erase(windows_, &window);
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void WindowStateTracker::read(WebWindow& window) {
+  GtkWindow* w = window.gtk_window();
+  if (!w) return;
+  WindowStateRecord& s = states_[std::string(window.label())];
+  const bool visible = gtk_widget_get_visible(GTK_WIDGET(w));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+  const GdkWindowState flags = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
+  s.maximized = gtk_window_is_maximized(w);
+  s.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  s.decorated = gtk_window_get_decorated(w);
+  s.visible = visible;
+  // The normal geometry only: a maximised or hidden window keeps what it had before.
+  if (visible && !s.maximized && !s.fullscreen) {
+    gtk_window_get_size(w, &s.width, &s.height);
+    gtk_window_get_position(w, &s.x, &s.y);
+    s.has_position = true;
+  }
+}
+
+void WindowStateTracker::schedule_write() {
+  if (pending_write_) return;
+  pending_write_ = g_timeout_add(
+      write_delay_ms,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<WindowStateTracker*>(data);
+        self->pending_write_ = 0;
+        self->write();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void WindowStateTracker::save_all() {
+  for (WebWindow* w : windows_)
+    read(*w);
+  write();
+}
+
+void WindowStateTracker::write() {
+  if (pending_write_) {
+    g_source_remove(pending_write_);
+    pending_write_ = 0;
+  }
+  // A failed write keeps the previous file; the state is written again at the next change.
+  (void)write_file_atomically(file_, serialize_window_states(states_));
+}
+
+}  // namespace vt::shell::gtk

@@ -1,0 +1,76 @@
+#include "shell/linux/json_file_store.hpp"
+
+#include <utility>
+
+#include "files/atomic_file.hpp"
+
+namespace vt::shell {
+namespace {
+
+class JsonFileStore : public Store {
+ public:
+  JsonFileStore(std::filesystem::path path, Json values)
+      : path_(std::move(path)), values_(std::move(values)) {}
+
+  std::optional<Json> get(std::string_view key) const override {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return *it;
+  }
+
+  void set(std::string_view key, Json value) override {
+    values_[std::string(key)] = std::move(value);
+  }
+
+  std::expected<void, std::string> save() override {
+    std::string text;
+    try {
+      text = values_.dump(2);
+    } catch (const Json::exception&) {
+      // Only a string that is not UTF-8 stops the dump; keep the file as it was.
+      return std::unexpected("cannot save " + path_.string() + ": a value is not valid UTF-8");
+    }
+    text += '\n';
+    return write_file_atomically(path_, text);
+  }
+
+ private:
+  std::filesystem::path path_;
+  Json values_;
+};
+
+// Whatever cannot be read as a JSON object starts empty; the file is only read here.
+Json load_object(const std::filesystem::path& path) {
+  auto bytes = read_file(path);
+  if (!bytes || !*bytes) return Json::object();
+  auto parsed = parse_json(**bytes);
+  if (!parsed || !parsed->is_object()) return Json::object();
+  return *std::move(parsed);
+}
+
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && !name.contains('/') && !name.contains('\0') &&
+         !name.contains("..");
+}
+
+}  // namespace
+
+JsonFileStoreFacility::JsonFileStoreFacility(std::filesystem::path config_folder)
+    : folder_(std::move(config_folder)) {}
+
+std::expected<Store*, std::string> JsonFileStoreFacility::open(std::string_view file_name) {
+  if (!is_plain_file_name(file_name)) {
+    return std::unexpected("cannot open store `" + std::string(file_name) +
+                           "`: the name must be a plain file name without \"/\" or \"..\"");
+  }
+  auto it = stores_.find(file_name);
+  if (it == stores_.end()) {
+    std::filesystem::path path = folder_ / file_name;
+    Json values = load_object(path);
+    auto store = std::make_unique<JsonFileStore>(std::move(path), std::move(values));
+    it = stores_.emplace(std::string(file_name), std::move(store)).first;
+  }
+  return it->second.get();
+}
+
+}  // namespace vt::shell

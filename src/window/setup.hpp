@@ -1,0 +1,19 @@
+// The setup step: the main window and everything that hangs off it, in order.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "shell/app.hpp"
+#include "src/app/launch.hpp"
+
+namespace vt {
+
+inline constexpr int main_window_width = 1440;
+inline constexpr int main_window_height = 900;
+inline constexpr int main_window_min_width = 960;
+inline constexpr int main_window_min_height = 600;
+
+std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions& launch);
+
+}  // namespace vt

@@ -1,0 +1,87 @@
+#include "files/atomic_file.hpp"
+
+#include <sys/stat.h>
+
+#include "tests/unit/files/temp_folder.hpp"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFile : public testing::TempFolderTest {};
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST_F(AtomicFile, WritesReplacesAndReadsBack) {
+  const fs::path target = root / "state.json";
+  for (std::string_view bytes : {std::string_view("first"), std::string_view(""),
+                                 std::string_view("with\0nul", 8), std::string_view("last\n")}) {
+    ASSERT_TRUE(write_file_atomically(target, bytes));
+    auto read = read_file(target);
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_TRUE(*read);
+    EXPECT_EQ(**read, bytes);
+    EXPECT_EQ(names_in(root), std::set<std::string>{"state.json"});
+  }
+}
+
+TEST_F(AtomicFile, CreatesMissingFoldersPrivatelyAndSetsTheModeExactly) {
+  const fs::path target = root / "a" / "b" / "file";
+  ASSERT_TRUE(write_file_atomically(target, "x"));
+  EXPECT_EQ(mode_of(root / "a"), 0700u);
+  EXPECT_EQ(mode_of(root / "a" / "b"), 0700u);
+  EXPECT_EQ(mode_of(target), 0600u);
+
+  const mode_t old_mask = ::umask(077);
+  auto shared = write_file_atomically(target, "y", 0644);
+  ::umask(old_mask);
+  ASSERT_TRUE(shared) << shared.error();
+  EXPECT_EQ(mode_of(target), 0644u);
+}
+
+TEST_F(AtomicFile, AMissingFileIsNotAnError) {
+  for (const fs::path& path : {root / "absent", root / "no" / "such" / "file"}) {
+    auto read = read_file(path);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_FALSE(*read) << path;
+  }
+}
+
+TEST_F(AtomicFile, ReadingSomethingOtherThanAFileIsAnErrorNamingIt) {
+  put(root / "plain", "x");
+  for (const fs::path& path : {root, root / "plain" / "below"}) {
+    auto read = read_file(path);
+    ASSERT_FALSE(read) << path;
+    EXPECT_TRUE(read.error().contains(path.string())) << read.error();
+  }
+}
+
+TEST_F(AtomicFile, AFailedWriteLeavesEverythingAsItWas) {
+  put(root / "blocker", "keep");
+  fs::create_directories(root / "folder" / "inside");
+  const struct {
+    fs::path target;
+    std::string_view reason;
+  } cases[] = {
+      {root / "blocker" / "file", "Not a directory"},  // parent is a file
+      {root / "blocker" / "deeper" / "file", "Not a directory"},
+      {root / "folder", "Is a directory"},  // target is a folder
+  };
+  for (const auto& c : cases) {
+    auto written = write_file_atomically(c.target, "new");
+    ASSERT_FALSE(written) << c.target;
+    EXPECT_TRUE(written.error().contains(c.reason)) << written.error();
+    EXPECT_TRUE(written.error().contains(root.string())) << written.error();
+  }
+  EXPECT_EQ(text_of(root / "blocker"), "keep");
+  EXPECT_TRUE(fs::is_directory(root / "folder" / "inside"));
+  EXPECT_EQ(names_in(root), (std::set<std::string>{"blocker", "folder"}));
+}
+
+}  // namespace
+}  // namespace vt

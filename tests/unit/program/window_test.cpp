@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "src/app/launch.hpp"
+#include "src/app/shell_record.hpp"
+#include "src/settings/close_action.hpp"
+#include "src/window/setup.hpp"
+#include "src/window/show_main_window.hpp"
+#include "src/window/window_events.hpp"
+#include "tests/fakes/fake_desktop.hpp"
+
+namespace vt {
+namespace {
+
+using Kind = shell::WindowEvent::Kind;
+using Clock = std::chrono::steady_clock;
+
+class MainWindow : public ::testing::Test {
+ protected:
+  fakes::FakeDesktop desktop{app_config()};
+  std::shared_ptr<Shell> shell =
+      std::make_shared<Shell>(*url::Url::parse("https://www.vantiro.example/"));
+
+  fakes::FakeWindow& start(bool hidden = false) {
+    desktop.app.state().manage(shell);
+    LaunchOptions launch{"www.vantiro.example",
+                         *url::Url::parse("https://www.vantiro.example/operator"), hidden};
+    EXPECT_TRUE(run_setup(desktop.app, launch));
+    return *desktop.windows.find("main");
+  }
+
+  void arm(std::string_view target, Clock::time_point at, bool in_front) {
+    std::lock_guard lock(shell->notification_lock);
+    shell->notification.target = url::Url::parse(target).value();
+    shell->notification.shown_at = at;
+    shell->notification.window_was_in_front = in_front;
+  }
+};
+
+TEST_F(MainWindow, IsCreatedWithItsFixedAttributes) {
+  auto& w = start();
+  EXPECT_EQ(w.options.label, "main");
+  EXPECT_EQ(w.options.title, "Vantiro Ops");
+  EXPECT_EQ(w.options.url.href(), "https://www.vantiro.example/operator");
+  EXPECT_EQ(w.options.width, 1440);
+  EXPECT_EQ(w.options.height, 900);
+  EXPECT_EQ(w.options.min_width, 960);
+  EXPECT_EQ(w.options.min_height, 600);
+  EXPECT_TRUE(w.options.visible);
+  EXPECT_TRUE(w.options.offline_fallback);
+  ASSERT_EQ(w.options.init_scripts.size(), 1u);
+  EXPECT_EQ(w.options.init_scripts[0],
+            "window.__VT_OPS_DESKTOP__ = Object.freeze({ version: \"0.1.0\", platform: \"" +
+                std::string(app_config().variant.platform) + "\", channel: \"download\" });");
+  EXPECT_FALSE(start(true).options.visible);
+}
+
+TEST_F(MainWindow, AWindowThatCannotBeCreatedFailsTheSetup) {
+  desktop.windows.fail_create = "no web view";
+  LaunchOptions launch{"www.vantiro.example", *url::Url::parse("https://www.vantiro.example/"),
+                       false};
+  auto result = run_setup(desktop.app, launch);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "no web view");
+}
+
+TEST_F(MainWindow, NavigationHandlerCarriesOutThePolicy) {
+  auto& w = start();
+  const struct {
+    std::string_view url;
+    bool proceeds;
+    bool opened;
+  } cases[] = {
+      {"https://www.vantiro.example/operator/x", true, false},
+      {"https://www.vantiro.example/login", true, false},
+      {"https://elsewhere.example/", false, true},
+      {"https://www.vantiro.example/auth/desktop/start", false, true},
+      {"mailto:ops@vantiro.example", false, true},
+      {"file:///etc/passwd", false, false},
+      {"vantiro-ops-app://app.localhost/?to=x", true, false},
+  };
+  for (const auto& c : cases) {
+    desktop.opener.opened.clear();
+    EXPECT_EQ(w.options.navigation_handler(*url::Url::parse(c.url)), c.proceeds) << c.url;
+    EXPECT_EQ(desktop.opener.opened,
+              c.opened ? std::vector<std::string>{std::string(url::Url::parse(c.url)->href())}
+                       : std::vector<std::string>{})
+        << c.url;
+  }
+  desktop.opener.fail = true;  // a failing opener still cancels the navigation
+  EXPECT_FALSE(w.options.navigation_handler(*url::Url::parse("https://elsewhere.example/")));
+}
+
+TEST_F(MainWindow, CloseHidesUnlessTheCloseActionIsQuit) {
+  auto& w = start();
+  EXPECT_FALSE(w.fire(Kind::close_requested));  // no settings file: "tray"
+  EXPECT_FALSE(w.visible);
+
+  for (const Json& value : {Json("tray"), Json("Quit"), Json(true), Json(1)}) {
+    desktop.stores.open("settings.json").value()->set("closeAction", value);
+    w.visible = true;
+    EXPECT_FALSE(w.fire(Kind::close_requested)) << value.dump();
+    EXPECT_FALSE(w.visible);
+  }
+
+  write_close_action(desktop.stores, true);
+  w.visible = true;
+  EXPECT_TRUE(w.fire(Kind::close_requested));
+  EXPECT_TRUE(w.visible);
+
+  desktop.stores.fail_open = true;  // unreadable settings count as "tray"
+  EXPECT_FALSE(w.fire(Kind::close_requested));
+}
+
+TEST_F(MainWindow, FocusRuleOpensATargetOnceWithinTwoMinutes) {
+  auto& w = start();
+  const Clock::time_point t0{};
+  const struct {
+    std::chrono::milliseconds after;
+    bool in_front;
+    bool navigates;
+  } cases[] = {
+      {std::chrono::seconds(10), false, true},
+      {std::chrono::milliseconds(119'999), false, true},  // 119 whole seconds
+      {std::chrono::seconds(120), false, false},
+      {std::chrono::seconds(121), false, false},
+      {std::chrono::seconds(1), true, false},  // shown while the window was in front
+  };
+  for (const auto& c : cases) {
+    w.navigations.clear();
+    arm("https://www.vantiro.example/operator/n/1", t0, c.in_front);
+    apply_focus_rule(desktop.app, *shell, t0 + c.after);
+    EXPECT_EQ(w.navigations.size(), c.navigates ? 1u : 0u) << c.after.count();
+    // Whatever happened, the notification is used up.
+    apply_focus_rule(desktop.app, *shell, t0 + c.after);
+    EXPECT_EQ(w.navigations.size(), c.navigates ? 1u : 0u) << c.after.count();
+    EXPECT_FALSE(shell->notification.shown_at);
+  }
+}
+
+TEST_F(MainWindow, FocusRuleNeedsATargetAndAnArmedRecord) {
+  auto& w = start();
+  const Clock::time_point t0{};
+  {
+    std::lock_guard lock(shell->notification_lock);
+    shell->notification = {std::nullopt, t0, false};  // a later notification without url
+  }
+  apply_focus_rule(desktop.app, *shell, t0 + std::chrono::seconds(5));
+  EXPECT_TRUE(w.navigations.empty());
+
+  // A focus gain with nothing armed does nothing, and a late arming is not retroactive.
+  apply_focus_rule(desktop.app, *shell, t0);
+  EXPECT_TRUE(w.navigations.empty());
+
+  // Focus events reach the rule through the window's handler.
+  arm("https://www.vantiro.example/operator/n/2", Clock::now(), false);
+  w.fire(Kind::focused);
+  EXPECT_EQ(w.navigations, std::vector<std::string>{"https://www.vantiro.example/operator/n/2"});
+  w.fire(Kind::unfocused);
+  w.fire(Kind::focused);
+  EXPECT_EQ(w.navigations.size(), 1u);
+}
+
+TEST_F(MainWindow, ShowMainWindowRestoresShowsAndFocusesInOrder) {
+  show_main_window(desktop.app);  // no window yet: nothing happens
+  auto& w = start(true);
+  w.minimized = true;
+  show_main_window(desktop.app);
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_TRUE(w.visible && w.focused && !w.minimized);
+}
+
+}  // namespace
+}  // namespace vt
