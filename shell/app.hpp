@@ -5,8 +5,11 @@
 
 #include "shell/context/app_context.hpp"
 #include "shell/facilities/autostart.hpp"
+#include "shell/facilities/credentials.hpp"
+#include "shell/facilities/notifier.hpp"
 #include "shell/facilities/opener.hpp"
 #include "shell/facilities/store.hpp"
+#include "shell/facilities/tray.hpp"
 #include "shell/facilities/window.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state_registry.hpp"
@@ -19,6 +22,9 @@ struct Facilities {
   SystemOpener* opener = nullptr;
   StoreFacility* stores = nullptr;
   Autostart* autostart = nullptr;
+  Notifier* notifier = nullptr;
+  CredentialStore* credentials = nullptr;
+  TrayFacility* tray = nullptr;
 };
 
 class App {
@@ -35,6 +41,9 @@ class App {
   SystemOpener& opener() { return *facilities_.opener; }
   StoreFacility& stores() { return *facilities_.stores; }
   Autostart& autostart() { return *facilities_.autostart; }
+  Notifier& notifier() { return *facilities_.notifier; }
+  CredentialStore& credentials() { return *facilities_.credentials; }
+  TrayFacility& tray() { return *facilities_.tray; }
 
   // Ends the process through the event loop's normal exit path.
   void exit(int code) { exit_(code); }

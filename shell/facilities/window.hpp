@@ -1,8 +1,10 @@
 // Windows with a web view: what the program asks of them.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,8 @@ class Window {
   virtual std::expected<bool, std::string> is_focused() const = 0;
   virtual std::expected<bool, std::string> is_visible() const = 0;
   virtual std::expected<void, std::string> navigate(const url::Url& url) = 0;
+  // A count on the program's launcher entry; nullopt removes it.
+  virtual std::expected<void, std::string> set_badge(std::optional<std::uint32_t> count) = 0;
   virtual void on_event(std::function<void(WindowEvent&)> handler) = 0;
 };
 

@@ -12,8 +12,10 @@
 #include "shell/gtk/dev_trust.hpp"
 #include "shell/gtk/gio_opener.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/libnotify_notifier.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/secret_store.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
 #include "shell/linux/json_file_store.hpp"
@@ -42,9 +44,11 @@ struct Backend {
   DevTrust trust;
   std::unique_ptr<AsyncRuntime> runtime;
   std::unique_ptr<WindowStateTracker> window_state;
+  std::unique_ptr<LibnotifyNotifier> notifier;
   std::unique_ptr<GioOpener> opener;
   std::unique_ptr<JsonFileStoreFacility> stores;
   std::unique_ptr<XdgAutostart> autostart;
+  std::unique_ptr<SecretStore> credentials;
   std::unique_ptr<GtkWindowFacility> windows;
   std::unique_ptr<App> app;
 
@@ -97,20 +101,24 @@ std::expected<void, std::string> start_primary(Backend& b, const char* argv0) {
   b.runtime = std::make_unique<AsyncRuntime>(post_to_main);
   b.window_state = std::make_unique<WindowStateTracker>(config_dir(ctx) / ".window-state.json",
                                                         b.options.window_state_kinds);
+  b.notifier = std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name));
   b.opener = std::make_unique<GioOpener>();
   b.stores = std::make_unique<JsonFileStoreFacility>(config_dir(ctx));
   b.autostart = std::make_unique<XdgAutostart>(
       fs::path(g_get_user_config_dir()) / "autostart", std::string(ctx.config->identifier),
       std::string(ctx.config->product_name), program_path(argv0), b.options.autostart_args);
+  b.credentials = std::make_unique<SecretStore>();
 
   WebKitWebContext* web = webkit_web_context_get_default();
   register_local_scheme(web, &ctx.assets);
   b.trust = {std::string(ctx.config->variant.dev_ca_file),
              std::string(ctx.config->variant.default_service_host)};
-  b.windows = std::make_unique<GtkWindowFacility>(b.gtk_app, web, b.window_state.get(), &b.trust);
+  b.windows =
+      std::make_unique<GtkWindowFacility>(b.gtk_app, web, b.window_state.get(), &b.trust, nullptr);
   set_default_icon(ctx);
 
-  Facilities facilities{b.windows.get(), b.opener.get(), b.stores.get(), b.autostart.get()};
+  Facilities facilities{b.windows.get(),  b.opener.get(),      b.stores.get(), b.autostart.get(),
+                        b.notifier.get(), b.credentials.get(), nullptr};
   b.app =
       std::make_unique<App>(ctx, facilities, *b.runtime, [&b](int code) { request_exit(b, code); });
   if (b.hooks.setup) {

@@ -1,5 +1,7 @@
 #include "shell/gtk/web_window.hpp"
 
+#include "shell/gtk/bridge.hpp"
+#include "shell/local_origin.hpp"
 #include "shell/offline_page.hpp"
 
 namespace vt::shell::gtk {
@@ -23,9 +25,13 @@ bool is_network_failure(const GError* error) {
   return error->domain == G_RESOLVER_ERROR;
 }
 
-WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options)
+WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options,
+                     const PageCallHandler* calls)
     : label_(std::move(options.label)), navigation_handler_(std::move(options.navigation_handler)) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (calls)
+    install_bridge(
+        content, label_, [this] { return origin(); }, calls);
   for (const auto& source : options.init_scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -73,6 +79,14 @@ WebWindow::~WebWindow() {
   }
 }
 
+PageOrigin WebWindow::origin() const {
+  if (!committed_) return {};
+  if (committed_->scheme() == local_asset_scheme && committed_->hostname() == local_asset_host) {
+    return {true, committed_};
+  }
+  return {false, committed_};
+}
+
 std::expected<void, std::string> WebWindow::show() {
   if (!window_) return gone();
   gtk_widget_show(GTK_WIDGET(window_));
@@ -112,6 +126,28 @@ std::expected<void, std::string> WebWindow::navigate(const url::Url& url) {
   const std::string target(url.href());
   webkit_web_view_load_uri(view_, target.c_str());
   return {};
+}
+
+// Docks and panels that show launcher counts listen for the LauncherEntry signal naming the
+// program's desktop entry; without such a listener the signal simply goes nowhere.
+std::expected<void, std::string> WebWindow::set_badge(std::optional<std::uint32_t> count) {
+  if (!window_) return gone();
+  GDBusConnection* bus =
+      g_application_get_dbus_connection(G_APPLICATION(gtk_window_get_application(window_)));
+  if (!bus) return std::unexpected(std::string("no session bus"));
+  const std::string app_uri = std::string("application://") + g_get_prgname() + ".desktop";
+  GVariantBuilder props;
+  g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&props, "{sv}", "count", g_variant_new_int64(count.value_or(0)));
+  g_variant_builder_add(&props, "{sv}", "count-visible", g_variant_new_boolean(count.has_value()));
+  GError* error = nullptr;
+  g_dbus_connection_emit_signal(bus, nullptr, "/com/canonical/unity/launcherentry/vantiro",
+                                "com.canonical.Unity.LauncherEntry", "Update",
+                                g_variant_new("(sa{sv})", app_uri.c_str(), &props), &error);
+  if (!error) return {};
+  std::string text = error->message;
+  g_error_free(error);
+  return std::unexpected(text);
 }
 
 void WebWindow::on_event(std::function<void(WindowEvent&)> handler) {

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "shell/command.hpp"
 #include "shell/facilities/window.hpp"
 
 namespace vt::shell::gtk {
 
 class WebWindow : public Window {
  public:
-  // Builds the window, still hidden, and starts loading options.url.
-  WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options);
+  // Builds the window, still hidden, and starts loading options.url. The page's command
+  // calls go to `calls` (which must outlive the window); nullptr gives the page no bridge.
+  WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options,
+            const PageCallHandler* calls);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -29,6 +32,7 @@ class WebWindow : public Window {
   std::expected<bool, std::string> is_focused() const override;
   std::expected<bool, std::string> is_visible() const override;
   std::expected<void, std::string> navigate(const url::Url& url) override;
+  std::expected<void, std::string> set_badge(std::optional<std::uint32_t> count) override;
   void on_event(std::function<void(WindowEvent&)> handler) override;
 
   GtkWindow* gtk_window() const { return window_; }
@@ -38,6 +42,7 @@ class WebWindow : public Window {
   // The main frame's committed document: what the page really is, even while a new load
   // is under way (the view's own URI runs ahead of it).
   const std::optional<url::Url>& committed_url() const { return committed_; }
+  PageOrigin origin() const;
 
  private:
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,

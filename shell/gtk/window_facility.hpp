@@ -16,8 +16,8 @@ namespace vt::shell::gtk {
 class GtkWindowFacility : public WindowFacility {
  public:
   GtkWindowFacility(GtkApplication* app, WebKitWebContext* context, WindowStateTracker* tracker,
-                    const DevTrust* trust)
-      : app_(app), context_(context), tracker_(tracker), trust_(trust) {}
+                    const DevTrust* trust, const PageCallHandler* calls)
+      : app_(app), context_(context), tracker_(tracker), trust_(trust), calls_(calls) {}
 
   std::expected<Window*, std::string> create(WindowOptions options) override;
   Window* get(std::string_view label) override;
@@ -33,6 +33,7 @@ class GtkWindowFacility : public WindowFacility {
   WebKitWebContext* context_;
   WindowStateTracker* tracker_;
   const DevTrust* trust_;
+  const PageCallHandler* calls_;
   std::unordered_map<std::string, std::unique_ptr<WebWindow>> windows_;
 };
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "shell/facilities/tray.hpp"
 #include "url/url.hpp"
 
 namespace vt {
@@ -16,10 +17,21 @@ struct NotificationTarget {
   bool window_was_in_front = false;
 };
 
+// The live tray menu items that other parts change after the tray is built.
+struct TrayHandles {
+  shell::MenuItem* status = nullptr;
+  shell::MenuItem* keep = nullptr;
+  shell::MenuItem* autostart = nullptr;
+  shell::MenuItem* update = nullptr;
+};
+
 struct Shell {
   explicit Shell(url::Url base) : base_url(std::move(base)) {}
 
   const url::Url base_url;  // scheme, host and port of the start URL, path "/"
+
+  std::mutex tray_lock;
+  std::optional<TrayHandles> tray;  // guarded by tray_lock; empty until the tray is built
 
   std::mutex notification_lock;
   NotificationTarget notification;  // guarded by notification_lock

@@ -21,6 +21,7 @@ class FakeWindow : public shell::Window {
   bool fail_queries = false;
   std::vector<std::string> calls;        // "unminimize", "show", "hide", "focus" in order
   std::vector<std::string> navigations;  // hrefs
+  std::optional<std::uint32_t> badge;
 
   std::string_view label() const override { return options.label; }
   std::expected<void, std::string> show() override {
@@ -53,6 +54,10 @@ class FakeWindow : public shell::Window {
   }
   std::expected<void, std::string> navigate(const url::Url& url) override {
     navigations.emplace_back(url.href());
+    return {};
+  }
+  std::expected<void, std::string> set_badge(std::optional<std::uint32_t> count) override {
+    badge = count;
     return {};
   }
   void on_event(std::function<void(shell::WindowEvent&)> handler) override {

@@ -1,0 +1,54 @@
+# vt_context_data(<target> START_URL <url> UPDATE_ENDPOINT <url> PUBKEY <b64> [DEV_CA <file>])
+# Generates the compiled-in configuration, asset table and icon of one build variant into a
+# static library <target>. The default service host is the start URL's host; its bare
+# domain drops a leading "www."; the default start URL is https on that host (and port) at
+# "/operator".
+function(vt_context_data target)
+  cmake_parse_arguments(V "" "START_URL;UPDATE_ENDPOINT;PUBKEY;DEV_CA" "" ${ARGN})
+  if(NOT V_START_URL MATCHES "^[A-Za-z][A-Za-z0-9+.-]*://([^/?#@]*@)?(\\[[^]]*\\]|[^/:?#]+)(:[0-9]+)?")
+    message(FATAL_ERROR "${target}: start URL has no host: ${V_START_URL}")
+  endif()
+  string(TOLOWER "${CMAKE_MATCH_2}" host)
+  string(REGEX REPLACE "^www\\." "" bare "${host}")
+  set(default_start "https://${host}${CMAKE_MATCH_3}/operator")
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}" platform)
+
+  set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  file(MAKE_DIRECTORY ${gen})
+  add_custom_command(
+    OUTPUT ${gen}/app_config_data.cpp
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/gen-app-config
+            --config ${PROJECT_SOURCE_DIR}/config/app.json --out ${gen}/app_config_data.cpp
+            --start-url ${V_START_URL} --default-service-host ${host}
+            --bare-service-domain ${bare} --default-start-url ${default_start}
+            --update-endpoint ${V_UPDATE_ENDPOINT} --pubkey ${V_PUBKEY}
+            --dev-ca=${V_DEV_CA} --platform ${platform} --arch ${CMAKE_SYSTEM_PROCESSOR}
+    DEPENDS ${PROJECT_SOURCE_DIR}/config/app.json ${PROJECT_SOURCE_DIR}/tools/gen-app-config
+    COMMENT "Compiling in the configuration (${target})"
+    VERBATIM)
+
+  file(GLOB_RECURSE offline_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/offline/*)
+  add_custom_command(
+    OUTPUT ${gen}/embedded_assets.cpp
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/gen-assets
+            --root ${PROJECT_SOURCE_DIR}/offline --out ${gen}/embedded_assets.cpp
+            --brotli ${BROTLI_TOOL}
+            --set DEFAULT_SERVICE_HOST=${host} --set DEFAULT_START_URL=${default_start}
+    DEPENDS ${offline_files} ${PROJECT_SOURCE_DIR}/tools/gen-assets
+    COMMENT "Embedding the offline page (${target})"
+    VERBATIM)
+
+  set(icon_png ${PROJECT_SOURCE_DIR}/icons/128x128@2x.png)
+  add_custom_command(
+    OUTPUT ${gen}/embedded_icon.cpp
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/gen-embed embedded_icon_png
+            ${icon_png} ${gen}/embedded_icon.cpp
+    DEPENDS ${icon_png} ${PROJECT_SOURCE_DIR}/tools/gen-embed
+    VERBATIM)
+
+  add_library(${target} STATIC
+    ${gen}/app_config_data.cpp ${gen}/embedded_assets.cpp ${gen}/embedded_icon.cpp)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES
+    VTOPS_DEFAULT_SERVICE_HOST "${host}" VTOPS_DEFAULT_START_URL "${default_start}")
+endfunction()

@@ -1,0 +1,25 @@
+// The page's way to the shell: window.__VT_OPS_IPC__.invoke(command, args) → Promise.
+//
+// A script message handler in the default world would be reachable from every frame, and
+// WebKit does not tell the shell which frame sent a message. So the handler lives in an
+// isolated script world that only the top frame gets, and a relay script in that world
+// passes JSON strings between the page's `invoke` and the handler through document events.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+#include "shell/command.hpp"
+
+namespace vt::shell::gtk {
+
+// Asked for the origin of the page at the moment a call arrives.
+using OriginSource = std::function<PageOrigin()>;
+
+// Adds the scripts and the handler to `manager` (one per web view). Calls go to `handler`
+// with `label` and the origin `origin_of` reports; `handler` must outlive the manager.
+void install_bridge(WebKitUserContentManager* manager, std::string label, OriginSource origin_of,
+                    const PageCallHandler* handler);
+
+}  // namespace vt::shell::gtk

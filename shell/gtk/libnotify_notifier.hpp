@@ -1,0 +1,33 @@
+// Desktop notifications through the freedesktop notification service (libnotify).
+#pragma once
+
+#include <libnotify/notify.h>
+
+#include <functional>
+#include <list>
+#include <string>
+
+#include "shell/facilities/notifier.hpp"
+
+namespace vt::shell::gtk {
+
+class LibnotifyNotifier : public Notifier {
+ public:
+  explicit LibnotifyNotifier(const std::string& app_name);
+  ~LibnotifyNotifier() override;
+  LibnotifyNotifier(const LibnotifyNotifier&) = delete;
+  LibnotifyNotifier& operator=(const LibnotifyNotifier&) = delete;
+
+  std::expected<void, std::string> show(std::string_view title, std::string_view body) override;
+  void on_activated(std::function<void()> handler) override { activated_ = std::move(handler); }
+
+ private:
+  static void on_default_action(NotifyNotification*, char*, gpointer);
+  static void on_closed(NotifyNotification*, gpointer);
+
+  std::function<void()> activated_;
+  // Shown notifications stay referenced until closed, or their click would go nowhere.
+  std::list<NotifyNotification*> open_;
+};
+
+}  // namespace vt::shell::gtk
