@@ -6,6 +6,7 @@
 #include "shell/context/app_context.hpp"
 #include "shell/facilities/autostart.hpp"
 #include "shell/facilities/credentials.hpp"
+#include "shell/facilities/deep_link.hpp"
 #include "shell/facilities/notifier.hpp"
 #include "shell/facilities/opener.hpp"
 #include "shell/facilities/store.hpp"
@@ -25,6 +26,7 @@ struct Facilities {
   Notifier* notifier = nullptr;
   CredentialStore* credentials = nullptr;
   TrayFacility* tray = nullptr;
+  DeepLink* deep_link = nullptr;  // nullptr when the facility is not running
 };
 
 class App {
@@ -44,6 +46,9 @@ class App {
   Notifier& notifier() { return *facilities_.notifier; }
   CredentialStore& credentials() { return *facilities_.credentials; }
   TrayFacility& tray() { return *facilities_.tray; }
+  DeepLink* deep_link() { return facilities_.deep_link; }
+  // Until a desktop offers a tray there is none to ask; tray() needs one.
+  bool has_tray() const { return facilities_.tray != nullptr; }
 
   // Ends the process through the event loop's normal exit path.
   void exit(int code) { exit_(code); }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "url/url.hpp"
@@ -47,6 +48,9 @@ class Window {
   virtual std::expected<void, std::string> set_focus() = 0;
   virtual std::expected<bool, std::string> is_focused() const = 0;
   virtual std::expected<bool, std::string> is_visible() const = 0;
+  virtual std::expected<std::string, std::string> title() const = 0;
+  // Width and height of the content area, in logical pixels.
+  virtual std::expected<std::pair<int, int>, std::string> inner_size() const = 0;
   virtual std::expected<void, std::string> navigate(const url::Url& url) = 0;
   // A count on the program's launcher entry; nullopt removes it.
   virtual std::expected<void, std::string> set_badge(std::optional<std::uint32_t> count) = 0;

@@ -9,13 +9,16 @@
 #include <memory>
 #include <optional>
 
+#include "shell/context/plugin_settings.hpp"
 #include "shell/gtk/dev_trust.hpp"
+#include "shell/gtk/gio_deep_link.hpp"
 #include "shell/gtk/gio_opener.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/libnotify_notifier.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/secret_store.hpp"
+#include "shell/gtk/sni_tray.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
 #include "shell/linux/json_file_store.hpp"
@@ -49,6 +52,9 @@ struct Backend {
   std::unique_ptr<JsonFileStoreFacility> stores;
   std::unique_ptr<XdgAutostart> autostart;
   std::unique_ptr<SecretStore> credentials;
+  std::unique_ptr<SniTrayFacility> tray;
+  std::unique_ptr<GioDeepLink> deep_link;
+  PageCallHandler page_calls;
   std::unique_ptr<GtkWindowFacility> windows;
   std::unique_ptr<App> app;
 
@@ -95,10 +101,21 @@ void request_exit(Backend& b, int code) {
   g_application_quit(G_APPLICATION(b.gtk_app));
 }
 
-// Facilities in their fixed order; the single instance was settled before this runs.
-std::expected<void, std::string> start_primary(Backend& b, const char* argv0) {
+// Facilities in their fixed order: (single instance, settled before this runs,) deep link,
+// window state, notifications, opener, stores, start at login, updater settings.
+std::expected<void, std::string> start_primary(Backend& b, const std::vector<std::string>& args) {
   const AppContext& ctx = *b.options.context;
+  const std::string program = program_path(args.empty() ? "vantiro-ops" : args[0].c_str());
   b.runtime = std::make_unique<AsyncRuntime>(post_to_main);
+
+  auto link_settings = read_deep_link_settings(ctx.plugins);
+  if (!link_settings) return std::unexpected(link_settings.error());
+  b.deep_link = std::make_unique<GioDeepLink>(
+      DesktopEntryInfo{fs::path(g_get_user_data_dir()) / "applications",
+                       std::string(g_get_prgname()) + ".desktop",
+                       std::string(ctx.config->product_name), program},
+      link_settings->schemes, args);
+
   b.window_state = std::make_unique<WindowStateTracker>(config_dir(ctx) / ".window-state.json",
                                                         b.options.window_state_kinds);
   b.notifier = std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name));
@@ -106,19 +123,41 @@ std::expected<void, std::string> start_primary(Backend& b, const char* argv0) {
   b.stores = std::make_unique<JsonFileStoreFacility>(config_dir(ctx));
   b.autostart = std::make_unique<XdgAutostart>(
       fs::path(g_get_user_config_dir()) / "autostart", std::string(ctx.config->identifier),
-      std::string(ctx.config->product_name), program_path(argv0), b.options.autostart_args);
+      std::string(ctx.config->product_name), program, b.options.autostart_args);
+
+  auto updater = read_updater_settings(ctx.plugins);
+  if (!updater) return std::unexpected(updater.error());
+  if (auto secure = check_updater_settings(*updater); !secure) {
+    return std::unexpected(secure.error());
+  }
+
   b.credentials = std::make_unique<SecretStore>();
+  b.tray = std::make_unique<SniTrayFacility>(
+      g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png);
 
   WebKitWebContext* web = webkit_web_context_get_default();
   register_local_scheme(web, &ctx.assets);
   b.trust = {std::string(ctx.config->variant.dev_ca_file),
              std::string(ctx.config->variant.default_service_host)};
-  b.windows =
-      std::make_unique<GtkWindowFacility>(b.gtk_app, web, b.window_state.get(), &b.trust, nullptr);
+  b.page_calls = [&b](std::string_view label, const PageOrigin& origin, std::string_view key,
+                      const CommandArgs& call_args, Responder respond) {
+    if (b.app && b.hooks.page_call) {
+      b.hooks.page_call(*b.app, label, origin, key, call_args, std::move(respond));
+    }
+  };
+  b.windows = std::make_unique<GtkWindowFacility>(b.gtk_app, web, b.window_state.get(), &b.trust,
+                                                  &b.page_calls);
   set_default_icon(ctx);
 
-  Facilities facilities{b.windows.get(),  b.opener.get(),      b.stores.get(), b.autostart.get(),
-                        b.notifier.get(), b.credentials.get(), nullptr};
+  Facilities facilities;
+  facilities.windows = b.windows.get();
+  facilities.opener = b.opener.get();
+  facilities.stores = b.stores.get();
+  facilities.autostart = b.autostart.get();
+  facilities.notifier = b.notifier.get();
+  facilities.credentials = b.credentials.get();
+  facilities.tray = b.tray.get();
+  facilities.deep_link = b.deep_link.get();
   b.app =
       std::make_unique<App>(ctx, facilities, *b.runtime, [&b](int code) { request_exit(b, code); });
   if (b.hooks.setup) {
@@ -126,6 +165,15 @@ std::expected<void, std::string> start_primary(Backend& b, const char* argv0) {
   }
   b.windows->show_created_windows();
   return {};
+}
+
+std::vector<std::string> command_line_args(GApplicationCommandLine* cmdline) {
+  gchar** argv = g_application_command_line_get_arguments(cmdline, nullptr);
+  std::vector<std::string> args;
+  for (gchar** a = argv; a && *a; ++a)
+    args.emplace_back(*a);
+  g_strfreev(argv);
+  return args;
 }
 
 int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer data) {
@@ -148,10 +196,7 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer da
     b->exit_code = 0;  // another copy runs where we cannot reach it: end like a second launch
     return 0;
   }
-  gchar** argv = g_application_command_line_get_arguments(cmdline, nullptr);
-  const std::string argv0 = argv && argv[0] ? argv[0] : "vantiro-ops";
-  g_strfreev(argv);
-  if (auto started = start_primary(*b, argv0.c_str()); !started) {
+  if (auto started = start_primary(*b, command_line_args(cmdline)); !started) {
     b->error = started.error();
     g_application_quit(G_APPLICATION(b->gtk_app));
     return 1;
@@ -196,8 +241,9 @@ std::expected<int, std::string> run(int argc, char** argv, const BackendOptions&
   g_source_remove(sigterm);
   g_source_remove(sigint);
   g_source_remove(sighup);
-  // Windows go before the facilities they use.
+  // Windows and the tray go before the facilities they use.
   b.windows.reset();
+  b.tray.reset();
   if (b.error) return std::unexpected(*b.error);
   return b.exit_code.value_or(status);
 }

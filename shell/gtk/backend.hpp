@@ -1,12 +1,15 @@
 // The Linux desktop backend: GTK application, single instance, facilities, event loop.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "shell/app.hpp"
+#include "shell/command.hpp"
 
 namespace vt::shell::gtk {
 
@@ -16,12 +19,18 @@ struct BackendHooks {
   // A later launch of the program: its arguments (program path first) and working
   // directory, delivered on the main thread of the running one.
   std::function<void(App&, const std::vector<std::string>&, const std::string&)> second_launch;
+  // Every command call of a page, with the calling window's label and the page's origin;
+  // the permission check is the hook's to make.
+  std::function<void(App&, std::string_view label, const PageOrigin& origin, std::string_view key,
+                     const CommandArgs& args, Responder respond)>
+      page_call;
 };
 
 struct BackendOptions {
   const AppContext* context = nullptr;
   std::vector<std::string> autostart_args;  // what start at login launches the program with
   unsigned window_state_kinds = 0;          // StateFlags to save and restore
+  std::span<const std::uint8_t> icon_png;   // the application icon, for tray pictures
 };
 
 // Runs the application until it ends. Answers the process exit status, or the error that

@@ -121,6 +121,19 @@ std::expected<bool, std::string> WebWindow::is_visible() const {
   return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE;
 }
 
+std::expected<std::string, std::string> WebWindow::title() const {
+  if (!window_) return std::unexpected(std::string("window is gone"));
+  const gchar* t = gtk_window_get_title(window_);
+  return std::string(t ? t : "");
+}
+
+std::expected<std::pair<int, int>, std::string> WebWindow::inner_size() const {
+  if (!window_) return std::unexpected(std::string("window is gone"));
+  int width = 0, height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  return std::pair{width, height};
+}
+
 std::expected<void, std::string> WebWindow::navigate(const url::Url& url) {
   if (!window_) return gone();
   const std::string target(url.href());

@@ -31,6 +31,8 @@ class WebWindow : public Window {
   std::expected<void, std::string> set_focus() override;
   std::expected<bool, std::string> is_focused() const override;
   std::expected<bool, std::string> is_visible() const override;
+  std::expected<std::string, std::string> title() const override;
+  std::expected<std::pair<int, int>, std::string> inner_size() const override;
   std::expected<void, std::string> navigate(const url::Url& url) override;
   std::expected<void, std::string> set_badge(std::optional<std::uint32_t> count) override;
   void on_event(std::function<void(WindowEvent&)> handler) override;

@@ -2,14 +2,20 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/acl/program_grants.hpp"
 #include "shell/gtk/backend.hpp"
 #include "shell/linux/window_state_file.hpp"
+#include "shell/page_calls.hpp"
 #include "src/app/context_thread.hpp"
 #include "src/app/launch.hpp"
 #include "src/app/shell_record.hpp"
+#include "src/commands/dispatcher.hpp"
+#include "src/commands/notify.hpp"
+#include "src/navigation/links.hpp"
 #include "src/window/setup.hpp"
 #include "src/window/show_main_window.hpp"
 
@@ -22,10 +28,6 @@ constexpr int system_icon_size = 0;
 
 void report_start_failure(const std::string& diagnostic) {
   std::fprintf(stderr, "Vantiro Ops konnte nicht starten: %s\n", diagnostic.c_str());
-}
-
-void on_second_launch(shell::App& app, const std::vector<std::string>&, const std::string&) {
-  show_main_window(app);
 }
 
 }  // namespace
@@ -41,7 +43,12 @@ int run_program(int argc, char** argv) {
     return 1;
   }
 
-  auto context = build_on_context_thread([&config] {
+  // The permission tables belong to the context: built once, with it, on its thread.
+  std::optional<shell::PermissionTables> tables;
+  auto context = build_on_context_thread([&]() -> std::expected<AppContext, std::string> {
+    auto built = shell::build_permission_tables(start->launch.start_url);
+    if (!built) return std::unexpected(built.error());
+    tables = std::move(*built);
     return build_app_context({config, embedded_assets(), embedded_icon_png(), system_icon_size});
   });
   if (!context) {
@@ -53,13 +60,22 @@ int run_program(int argc, char** argv) {
   options.context = &*context;
   options.autostart_args = {"--hidden"};
   options.window_state_kinds = shell::StateFlags::all;
+  options.icon_png = embedded_icon_png();
 
   const LaunchOptions launch = start->launch;
   auto shell_record = std::make_shared<Shell>(start->base_url);
   shell::gtk::BackendHooks hooks;
   hooks.setup = [&launch, shell_record](shell::App& app) -> std::expected<void, std::string> {
     app.state().manage(shell_record);
-    return run_setup(app, launch);
+    if (auto done = run_setup(app, launch); !done) return done;
+    attach_notification_activation(app);
+    return {};
+  };
+  hooks.page_call = [&tables](shell::App& app, std::string_view label,
+                              const shell::PageOrigin& origin, std::string_view key,
+                              const shell::CommandArgs& call_args, shell::Responder respond) {
+    shell::route_page_call(app, *tables, dispatch_command, label, origin, key, call_args,
+                           std::move(respond));
   };
   hooks.second_launch = on_second_launch;
 

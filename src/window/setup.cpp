@@ -1,6 +1,9 @@
 #include "src/window/setup.hpp"
 
+#include "src/app/shell_record.hpp"
+#include "src/navigation/links.hpp"
 #include "src/navigation/navigation_handler.hpp"
+#include "src/tray/tray_menu.hpp"
 #include "src/window/page_global.hpp"
 #include "src/window/show_main_window.hpp"
 #include "src/window/window_events.hpp"
@@ -27,6 +30,11 @@ std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions&
   auto window = app.windows().create(std::move(options));
   if (!window) return std::unexpected(window.error());
   attach_main_window_events(app, **window);
+
+  Shell* shell = app.state().get<Shell>();
+  if (!shell) return std::unexpected(std::string("the shared application record is missing"));
+  if (auto tray = build_tray(app, *shell); !tray) return tray;
+  set_up_link_handover(app);
   return {};
 }
 

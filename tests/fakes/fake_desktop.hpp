@@ -7,8 +7,11 @@
 
 #include "shell/app.hpp"
 #include "tests/fakes/fake_autostart.hpp"
+#include "tests/fakes/fake_credentials.hpp"
+#include "tests/fakes/fake_notifier.hpp"
 #include "tests/fakes/fake_opener.hpp"
 #include "tests/fakes/fake_store.hpp"
+#include "tests/fakes/fake_tray.hpp"
 #include "tests/fakes/fake_windows.hpp"
 
 namespace vt::fakes {
@@ -18,6 +21,9 @@ struct FakeDesktop {
   FakeOpener opener;
   FakeStoreFacility stores;
   FakeAutostart autostart;
+  FakeNotifier notifier;
+  FakeCredentialStore credentials;
+  FakeTrayFacility tray;
   std::vector<std::function<void()>> posted;  // work handed to the "main thread"
   shell::AsyncRuntime runtime{
       [this](std::function<void()> fn) { posted.push_back(std::move(fn)); }};
@@ -27,8 +33,8 @@ struct FakeDesktop {
 
   explicit FakeDesktop(const AppConfig& config)
       : context{&config, {}, {}, {}, {}},
-        app(context, {&windows, &opener, &stores, &autostart}, runtime,
-            [this](int code) { exit_code = code; }) {}
+        app(context, {&windows, &opener, &stores, &autostart, &notifier, &credentials, &tray},
+            runtime, [this](int code) { exit_code = code; }) {}
 };
 
 }  // namespace vt::fakes

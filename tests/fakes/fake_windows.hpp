@@ -19,9 +19,11 @@ class FakeWindow : public shell::Window {
   bool focused = false;
   bool minimized = false;
   bool fail_queries = false;
+  bool fail_badge = false;
   std::vector<std::string> calls;        // "unminimize", "show", "hide", "focus" in order
   std::vector<std::string> navigations;  // hrefs
   std::optional<std::uint32_t> badge;
+  std::pair<int, int> size{options.width, options.height};
 
   std::string_view label() const override { return options.label; }
   std::expected<void, std::string> show() override {
@@ -52,11 +54,20 @@ class FakeWindow : public shell::Window {
     if (fail_queries) return std::unexpected(std::string("no answer"));
     return visible;
   }
+  std::expected<std::string, std::string> title() const override {
+    if (fail_queries) return std::unexpected(std::string("no answer"));
+    return options.title;
+  }
+  std::expected<std::pair<int, int>, std::string> inner_size() const override {
+    if (fail_queries) return std::unexpected(std::string("no answer"));
+    return size;
+  }
   std::expected<void, std::string> navigate(const url::Url& url) override {
     navigations.emplace_back(url.href());
     return {};
   }
   std::expected<void, std::string> set_badge(std::optional<std::uint32_t> count) override {
+    if (fail_badge) return std::unexpected(std::string("no launcher entry"));
     badge = count;
     return {};
   }

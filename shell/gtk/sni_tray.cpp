@@ -1,0 +1,279 @@
+#include "shell/gtk/sni_tray.hpp"
+
+#include <unistd.h>
+
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/main_thread.hpp"
+
+namespace vt::shell::gtk {
+
+namespace {
+
+constexpr const char* item_path = "/StatusNotifierItem";
+constexpr const char* menu_path = "/MenuBar";
+constexpr const char* item_interface = "org.kde.StatusNotifierItem";
+constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
+
+constexpr const char* introspection = R"XML(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)XML";
+
+bool on_main_thread() {
+  return g_main_context_is_owner(g_main_context_default());
+}
+
+GVariant* empty_pixmaps() {
+  return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> to_argb32_network_order(const RgbaImage& image) {
+  std::vector<std::uint8_t> out(image.rgba.size());
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    out[i] = image.rgba[i + 3];      // A
+    out[i + 1] = image.rgba[i];      // R
+    out[i + 2] = image.rgba[i + 1];  // G
+    out[i + 3] = image.rgba[i + 2];  // B
+  }
+  return out;
+}
+
+// One menu entry. Changes from other threads are carried out on the main thread, where the
+// menu server lives.
+class SniMenuItem : public MenuItem {
+ public:
+  SniMenuItem(std::string id, DbusmenuMenuitem* item) : id_(std::move(id)), item_(item) {}
+
+  std::string_view id() const override { return id_; }
+  std::expected<void, std::string> set_text(std::string_view text) override {
+    std::string t(text);
+    run([this, t] {
+      dbusmenu_menuitem_property_set(item_, DBUSMENU_MENUITEM_PROP_LABEL, t.c_str());
+    });
+    return {};
+  }
+  std::expected<void, std::string> set_enabled(bool enabled) override {
+    run([this, enabled] {
+      dbusmenu_menuitem_property_set_bool(item_, DBUSMENU_MENUITEM_PROP_ENABLED, enabled);
+    });
+    return {};
+  }
+  std::expected<void, std::string> set_checked(bool checked) override {
+    run([this, checked] {
+      dbusmenu_menuitem_property_set_int(item_, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                                         checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                                 : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+    });
+    return {};
+  }
+
+ private:
+  void run(std::function<void()> fn) {
+    if (on_main_thread()) {
+      fn();
+    } else {
+      post_to_main(std::move(fn));
+    }
+  }
+
+  std::string id_;
+  DbusmenuMenuitem* item_;  // owned by the menu tree
+};
+
+SniTrayIcon::SniTrayIcon(GDBusConnection* bus, TrayIconOptions options,
+                         std::vector<RgbaImage> pixmaps, int serial)
+    : bus_(bus),
+      options_(std::move(options)),
+      pixmaps_(std::move(pixmaps)),
+      bus_name_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
+                std::to_string(serial)) {}
+
+SniTrayIcon::~SniTrayIcon() {
+  if (watch_id_) g_bus_unwatch_name(watch_id_);
+  if (name_id_) g_bus_unown_name(name_id_);
+  if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
+  if (server_) g_object_unref(server_);
+  if (root_) g_object_unref(root_);
+}
+
+std::expected<void, std::string> SniTrayIcon::start() {
+  // The menu: a root with one child per entry.
+  root_ = dbusmenu_menuitem_new();
+  for (const MenuEntry& entry : options_.menu) {
+    DbusmenuMenuitem* child = dbusmenu_menuitem_new();
+    if (entry.kind == MenuEntry::Kind::separator) {
+      dbusmenu_menuitem_property_set(child, DBUSMENU_MENUITEM_PROP_TYPE,
+                                     DBUSMENU_CLIENT_TYPES_SEPARATOR);
+    } else {
+      dbusmenu_menuitem_property_set(child, DBUSMENU_MENUITEM_PROP_LABEL, entry.label.c_str());
+      dbusmenu_menuitem_property_set_bool(child, DBUSMENU_MENUITEM_PROP_ENABLED, entry.enabled);
+      if (entry.kind == MenuEntry::Kind::check) {
+        dbusmenu_menuitem_property_set(child, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
+                                       DBUSMENU_MENUITEM_TOGGLE_CHECK);
+        dbusmenu_menuitem_property_set_int(child, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                                           entry.checked
+                                               ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                               : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+      }
+      auto item = std::make_unique<SniMenuItem>(entry.id, child);
+      g_signal_connect(
+          child, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
+          G_CALLBACK(+[](DbusmenuMenuitem* mi, guint, gpointer data) {
+            auto* self = static_cast<SniTrayIcon*>(data);
+            // A disabled entry still reports clicks through dbusmenu; it must do nothing.
+            if (!dbusmenu_menuitem_property_get_bool(mi, DBUSMENU_MENUITEM_PROP_ENABLED)) return;
+            const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "vt-id"));
+            if (id && self->options_.on_menu_event) self->options_.on_menu_event(id);
+          }),
+          this);
+      g_object_set_data_full(G_OBJECT(child), "vt-id", g_strdup(entry.id.c_str()), g_free);
+      items_[entry.id] = std::move(item);
+    }
+    dbusmenu_menuitem_child_append(root_, child);
+    g_object_unref(child);  // the root holds it
+  }
+  server_ = dbusmenu_server_new(menu_path);
+  dbusmenu_server_set_root(server_, root_);
+
+  // The item itself.
+  GError* raw = nullptr;
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, &raw);
+  GErrorPtr error(raw);
+  if (!node) return std::unexpected(std::string("tray: ") + error->message);
+  static const GDBusInterfaceVTable vtable = {on_method, on_get_property, nullptr, {}};
+  object_id_ = g_dbus_connection_register_object(bus_, item_path, node->interfaces[0], &vtable,
+                                                 this, nullptr, &raw);
+  g_dbus_node_info_unref(node);
+  error.reset(raw);
+  if (!object_id_) return std::unexpected(std::string("tray: ") + error->message);
+
+  name_id_ = g_bus_own_name_on_connection(bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+                                          nullptr, nullptr, nullptr, nullptr);
+  // Register with every tray host that appears, now or later.
+  watch_id_ = g_bus_watch_name_on_connection(bus_, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                             on_watcher_appeared, nullptr, this, nullptr);
+  return {};
+}
+
+void SniTrayIcon::on_watcher_appeared(GDBusConnection* bus, const gchar*, const gchar*,
+                                      gpointer data) {
+  auto* self = static_cast<SniTrayIcon*>(data);
+  g_dbus_connection_call(bus, watcher_name, "/StatusNotifierWatcher", watcher_name,
+                         "RegisterStatusNotifierItem",
+                         g_variant_new("(s)", self->bus_name_.c_str()), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+void SniTrayIcon::on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                            const gchar*, GVariant*, GDBusMethodInvocation* invocation, gpointer) {
+  // The icon has no click action of its own; hosts open the menu (ItemIsMenu).
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+GVariant* SniTrayIcon::pixmap_variant() const {
+  if (pixmaps_.empty()) return empty_pixmaps();
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE("a(iiay)"));
+  for (const RgbaImage& p : pixmaps_) {
+    const std::vector<std::uint8_t> argb = to_argb32_network_order(p);
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+    g_variant_builder_add(&b, "(ii@ay)", p.width, p.height, bytes);
+  }
+  return g_variant_builder_end(&b);
+}
+
+GVariant* SniTrayIcon::on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                       const gchar* name, GError**, gpointer data) {
+  auto* self = static_cast<SniTrayIcon*>(data);
+  const std::string_view p(name);
+  if (p == "Category") return g_variant_new_string("ApplicationStatus");
+  if (p == "Id") return g_variant_new_string(g_get_prgname());
+  if (p == "Title") return g_variant_new_string(g_get_application_name());
+  if (p == "Status") return g_variant_new_string("Active");
+  if (p == "WindowId") return g_variant_new_int32(0);
+  if (p == "IconPixmap") return self->pixmap_variant();
+  if (p == "OverlayIconPixmap" || p == "AttentionIconPixmap") return empty_pixmaps();
+  if (p == "ToolTip") {
+    return g_variant_new("(s@a(iiay)ss)", "", empty_pixmaps(), self->options_.tooltip.c_str(), "");
+  }
+  if (p == "ItemIsMenu") return g_variant_new_boolean(self->options_.menu_on_left_click);
+  if (p == "Menu") return g_variant_new_object_path(menu_path);
+  return g_variant_new_string("");  // the remaining names and paths are empty
+}
+
+void SniTrayIcon::emit(const char* signal, GVariant* args) {
+  g_dbus_connection_emit_signal(bus_, nullptr, item_path, item_interface, signal, args, nullptr);
+}
+
+std::expected<void, std::string> SniTrayIcon::set_tooltip(std::string_view text) {
+  std::string t(text);
+  auto apply = [this, t] {
+    options_.tooltip = t;
+    emit("NewToolTip");
+  };
+  if (on_main_thread()) {
+    apply();
+  } else {
+    post_to_main(apply);
+  }
+  return {};
+}
+
+MenuItem* SniTrayIcon::item(std::string_view id) {
+  auto it = items_.find(id);
+  return it == items_.end() ? nullptr : it->second.get();
+}
+
+std::expected<TrayIcon*, std::string> SniTrayFacility::create(TrayIconOptions options) {
+  if (!bus_) return std::unexpected(std::string("tray: no session bus"));
+  if (get(options.id)) return std::unexpected("tray: an icon `" + options.id + "` exists already");
+  std::vector<RgbaImage> pixmaps;
+  if (options.icon) {
+    for (int size : {16, 22, 24, 32, 48}) {
+      if (auto p = make_window_icon(icon_png_, size)) pixmaps.push_back(std::move(*p));
+    }
+    if (pixmaps.empty()) pixmaps.push_back(*options.icon);
+  }
+  const std::string id = options.id;
+  auto icon = std::make_unique<SniTrayIcon>(bus_, std::move(options), std::move(pixmaps),
+                                            static_cast<int>(icons_.size()) + 1);
+  if (auto started = icon->start(); !started) return std::unexpected(started.error());
+  TrayIcon* raw = icon.get();
+  icons_[id] = std::move(icon);
+  return raw;
+}
+
+TrayIcon* SniTrayFacility::get(std::string_view id) {
+  auto it = icons_.find(id);
+  return it == icons_.end() ? nullptr : it->second.get();
+}
+
+}  // namespace vt::shell::gtk

@@ -1,0 +1,75 @@
+// The tray icon as a StatusNotifierItem of our own (with a real tooltip, which the tray
+// libraries of the Linux desktop do not offer) and its menu over com.canonical.dbusmenu.
+#pragma once
+
+#include <gio/gio.h>
+#include <libdbusmenu-glib/dbusmenu-glib.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shell/facilities/tray.hpp"
+
+namespace vt::shell::gtk {
+
+class SniMenuItem;
+
+class SniTrayIcon : public TrayIcon {
+ public:
+  SniTrayIcon(GDBusConnection* bus, TrayIconOptions options, std::vector<RgbaImage> pixmaps,
+              int serial);
+  ~SniTrayIcon() override;
+  SniTrayIcon(const SniTrayIcon&) = delete;
+  SniTrayIcon& operator=(const SniTrayIcon&) = delete;
+
+  // Exports the item and the menu and starts looking for a tray host.
+  std::expected<void, std::string> start();
+
+  std::string_view id() const override { return options_.id; }
+  std::expected<void, std::string> set_tooltip(std::string_view text) override;
+  MenuItem* item(std::string_view id) override;
+
+ private:
+  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                        GVariant*, GDBusMethodInvocation*, gpointer);
+  static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                   const gchar*, GError**, gpointer);
+  static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer);
+  void emit(const char* signal, GVariant* args = nullptr);
+  GVariant* pixmap_variant() const;
+
+  GDBusConnection* bus_;
+  TrayIconOptions options_;
+  std::vector<RgbaImage> pixmaps_;
+  std::string bus_name_;
+  guint object_id_ = 0;
+  guint name_id_ = 0;
+  guint watch_id_ = 0;
+  DbusmenuServer* server_ = nullptr;
+  DbusmenuMenuitem* root_ = nullptr;
+  std::map<std::string, std::unique_ptr<SniMenuItem>, std::less<>> items_;
+};
+
+class SniTrayFacility : public TrayFacility {
+ public:
+  // `icon_png` is the application icon from which the tray pictures are drawn.
+  SniTrayFacility(GDBusConnection* bus, std::span<const std::uint8_t> icon_png)
+      : bus_(bus), icon_png_(icon_png) {}
+
+  std::expected<TrayIcon*, std::string> create(TrayIconOptions options) override;
+  TrayIcon* get(std::string_view id) override;
+
+ private:
+  GDBusConnection* bus_;
+  std::span<const std::uint8_t> icon_png_;
+  std::map<std::string, std::unique_ptr<SniTrayIcon>, std::less<>> icons_;
+};
+
+// ARGB32 in network byte order, as the StatusNotifierItem protocol carries pictures.
+std::vector<std::uint8_t> to_argb32_network_order(const RgbaImage& image);
+
+}  // namespace vt::shell::gtk

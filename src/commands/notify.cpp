@@ -1,0 +1,54 @@
+#include "src/commands/notify.hpp"
+
+#include "src/app/shell_record.hpp"
+#include "src/commands/code_points.hpp"
+#include "src/navigation/policy.hpp"
+#include "src/window/show_main_window.hpp"
+
+namespace vt {
+namespace {
+
+std::optional<url::Url> kept_target(const std::optional<std::string>& text,
+                                    std::string_view service_host) {
+  if (!text) return std::nullopt;
+  auto parsed = url::Url::parse(*text);
+  if (!parsed) return std::nullopt;
+  if (classify_navigation(*parsed, service_host) != NavigationDecision::Allow) return std::nullopt;
+  return std::move(*parsed);
+}
+
+// Visibility is asked only of a focused window; an unanswered question counts as no.
+bool main_window_in_front(shell::App& app) {
+  shell::Window* window = app.windows().get(main_window_label);
+  if (!window) return false;
+  auto focused = window->is_focused();
+  if (!focused || !*focused) return false;
+  auto visible = window->is_visible();
+  return visible && *visible;
+}
+
+}  // namespace
+
+shell::CommandResult desktop_notify(shell::App& app, std::string_view title, std::string_view body,
+                                    const std::optional<std::string>& url,
+                                    std::chrono::steady_clock::time_point now) {
+  auto shown = app.notifier().show(cut_to_code_points(title, notification_title_limit),
+                                   cut_to_code_points(body, notification_body_limit));
+  if (!shown) return std::unexpected(std::move(shown.error()));
+
+  Shell* shell = app.state().get<Shell>();
+  const std::string_view service_host = shell ? shell->base_url.hostname() : std::string_view();
+  std::optional<url::Url> target = kept_target(url, service_host);
+  const bool in_front = main_window_in_front(app);
+  if (shell) {
+    std::lock_guard lock(shell->notification_lock);
+    shell->notification = {std::move(target), now, in_front};
+  }
+  return Json(nullptr);
+}
+
+void attach_notification_activation(shell::App& app) {
+  app.notifier().on_activated([&app] { show_main_window(app); });
+}
+
+}  // namespace vt

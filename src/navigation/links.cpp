@@ -1,0 +1,110 @@
+#include "src/navigation/links.hpp"
+
+#include "src/app/shell_record.hpp"
+#include "src/window/show_main_window.hpp"
+#include "support/json.hpp"
+#include "url/form_urlencoded.hpp"
+
+namespace vt {
+
+namespace {
+
+constexpr std::string_view default_operator_path = "/operator";
+
+bool is_token_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
+bool is_link_token(std::string_view token) {
+  if (token.size() < 16 || token.size() > 200) return false;
+  for (char c : token) {
+    if (!is_token_char(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> sanitize_operator_path(std::string_view path) {
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  if (path.size() >= 2 && path.starts_with("//")) return std::nullopt;
+  if (path.find('\\') != std::string_view::npos) return std::nullopt;
+  std::string_view rest = path;
+  if (path.size() >= 3 && path.starts_with("/en") && (path.size() == 3 || path[3] == '/')) {
+    rest = path.substr(3);
+  }
+  const bool accepted =
+      rest == "/operator" ||
+      (rest.size() > 9 && (rest.starts_with("/operator/") || rest.starts_with("/operator?")));
+  if (!accepted) return std::nullopt;
+  return std::string(path);
+}
+
+std::optional<url::Url> link_target(std::string_view link, const url::Url& base_url) {
+  auto url = url::Url::parse(link);
+  if (!url || url->scheme() != link_scheme || !url->has_host()) return std::nullopt;
+  const url::FormPairs query = url::parse_form(url->query());
+  const std::string_view action = url->hostname();
+
+  if (action == "open") {
+    const std::string path =
+        url::form_get(query, "path").value_or(std::string(default_operator_path));
+    auto operator_path = sanitize_operator_path(path);
+    if (!operator_path) return std::nullopt;
+    auto target = url::Url::parse(*operator_path, base_url);
+    if (!target) return std::nullopt;
+    return *target;
+  }
+  if (action == "auth") {
+    auto token = url::form_get(query, "link");
+    if (!token || !is_link_token(*token)) return std::nullopt;
+    std::optional<std::string> next;
+    if (auto value = url::form_get(query, "next")) next = sanitize_operator_path(*value);
+    auto page = url::Url::parse("/auth/link/" + *token, base_url);
+    if (!page) return std::nullopt;
+    const std::string with_next =
+        std::string(page->href()) + "?" +
+        url::serialize_form({{"next", next.value_or(std::string(default_operator_path))}});
+    auto target = url::Url::parse(with_next);
+    if (!target) return std::nullopt;
+    return *target;
+  }
+  return std::nullopt;
+}
+
+void handle_link(shell::App& app, std::string_view link) {
+  Shell* shell = app.state().get<Shell>();
+  if (!shell) return;
+  auto target = link_target(link, shell->base_url);
+  if (!target) return;
+  if (shell::Window* window = app.windows().get(main_window_label)) (void)window->navigate(*target);
+  show_main_window(app);
+}
+
+void set_up_link_handover(shell::App& app) {
+  shell::DeepLink* links = app.deep_link();
+  if (!links) return;
+  (void)links->register_schemes();
+  for (const std::string& link : links->start_links())
+    handle_link(app, link);
+  links->on_open_url([&app](const std::string& payload) {
+    auto urls = parse_json(payload);
+    if (!urls || !urls->is_array()) return;
+    for (const auto& u : *urls) {
+      if (!u.is_string()) return;
+    }
+    for (const auto& u : *urls)
+      handle_link(app, u.get<std::string>());
+  });
+}
+
+void on_second_launch(shell::App& app, const std::vector<std::string>& args, const std::string&) {
+  if (shell::DeepLink* links = app.deep_link()) links->handle_args(args);
+  for (const std::string& arg : args) {
+    if (arg.size() >= 11 && arg.starts_with(link_scheme)) handle_link(app, arg);
+  }
+  show_main_window(app);
+}
+
+}  // namespace vt

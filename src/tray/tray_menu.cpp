@@ -1,0 +1,90 @@
+#include "src/tray/tray_menu.hpp"
+
+#include "src/settings/close_action.hpp"
+#include "src/window/show_main_window.hpp"
+
+namespace vt {
+
+namespace {
+
+using Kind = shell::MenuEntry::Kind;
+
+shell::MenuEntry entry(Kind kind, std::string id, std::string label, bool enabled = true,
+                       bool checked = false) {
+  return {kind, std::move(id), std::move(label), enabled, checked};
+}
+
+void toggle_keep(shell::App& app, Shell& shell) {
+  const bool old_quit = close_action_is_quit(app.stores());
+  write_close_action(app.stores(), !old_quit);
+  std::lock_guard lock(shell.tray_lock);
+  // Set explicitly: the click itself may already have flipped the mark either way.
+  if (shell.tray) (void)shell.tray->keep->set_checked(old_quit);
+}
+
+void toggle_autostart(shell::App& app, Shell& shell) {
+  auto on = app.autostart().is_enabled();
+  const bool target = !(on && *on);
+  (void)(target ? app.autostart().enable() : app.autostart().disable());
+  std::lock_guard lock(shell.tray_lock);
+  if (!shell.tray) return;
+  auto now = app.autostart().is_enabled();
+  (void)shell.tray->autostart->set_checked(now ? *now : target);
+}
+
+}  // namespace
+
+std::expected<void, std::string> build_tray(shell::App& app, Shell& shell) {
+  const bool quit = close_action_is_quit(app.stores());
+  auto autostart = app.autostart().is_enabled();
+
+  shell::TrayIconOptions options;
+  options.id = std::string(tray_icon_id);
+  options.tooltip = std::string(tray_tooltip);
+  options.icon = app.context().window_icon;
+  options.menu_on_left_click = true;
+  options.menu = {
+      entry(Kind::plain, "open",
+            "Vantiro Ops \xc3\xb6"
+            "ffnen"),
+      entry(Kind::plain, "status", std::string(tray_connecting_label), false),
+      entry(Kind::separator, "", ""),
+      entry(Kind::check, "keep",
+            "Beim Schlie\xc3\x9f"
+            "en in der Men\xc3\xbcleiste bleiben",
+            true, !quit),
+      entry(Kind::check, "autostart", "Mit dem Rechner starten", true, autostart && *autostart),
+      entry(Kind::plain, "update", "Nach Updates suchen"),
+      entry(Kind::separator, "", ""),
+      entry(Kind::plain, "quit", "Vantiro Ops beenden"),
+  };
+  options.on_menu_event = [&app, &shell](std::string_view id) { on_tray_menu(app, shell, id); };
+
+  auto icon = app.tray().create(std::move(options));
+  if (!icon) return std::unexpected(icon.error());
+  TrayHandles handles{(*icon)->item("status"), (*icon)->item("keep"), (*icon)->item("autostart"),
+                      (*icon)->item("update")};
+  if (!handles.status || !handles.keep || !handles.autostart || !handles.update) {
+    return std::unexpected(std::string("tray: menu items missing"));
+  }
+  std::lock_guard lock(shell.tray_lock);
+  shell.tray = handles;
+  return {};
+}
+
+void on_tray_menu(shell::App& app, Shell& shell, std::string_view id) {
+  if (id == "open") {
+    show_main_window(app);
+  } else if (id == "keep") {
+    toggle_keep(app, shell);
+  } else if (id == "autostart") {
+    toggle_autostart(app, shell);
+  } else if (id == "update") {
+    // Checking for and installing updates arrives with the updater; until then the entry
+    // has nothing to start.
+  } else if (id == "quit") {
+    app.exit(0);
+  }
+}
+
+}  // namespace vt

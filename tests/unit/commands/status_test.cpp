@@ -1,0 +1,148 @@
+#include "src/commands/status.hpp"
+#include "tests/unit/commands/command_test_support.hpp"
+
+namespace vt {
+namespace {
+
+TEST(StatusText, FollowsOnlineAndPending) {
+  const struct {
+    bool online;
+    std::uint32_t pending;
+    std::string_view text;
+  } cases[] = {
+      {true, 0, "Online \u00b7 alles abgeglichen"},
+      {true, 1, "Online \u00b7 gleicht 1 \u00c4nderungen ab"},
+      {true, 2, "Online \u00b7 gleicht 2 \u00c4nderungen ab"},
+      {true, 4294967295, "Online \u00b7 gleicht 4294967295 \u00c4nderungen ab"},
+      {false, 0, "Offline"},
+      {false, 1, "Offline \u00b7 1 \u00c4nderungen warten"},
+      {false, 1000, "Offline \u00b7 1000 \u00c4nderungen warten"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(status_text(c.online, c.pending), c.text) << c.online << " " << c.pending;
+  }
+  // The texts are UTF-8: the middle dot and the "Ä" are two bytes each.
+  EXPECT_EQ(status_text(false, 3), "Offline \xC2\xB7 3 \xC3\x84nderungen warten");
+}
+
+TEST(TooltipText, PutsTheUnreadCountInFrontOfTheStatus) {
+  const struct {
+    std::optional<std::uint32_t> unread;
+    std::string_view tooltip;
+  } cases[] = {
+      {std::nullopt, "Vantiro Ops \u00b7 Offline"},
+      {0, "Vantiro Ops \u00b7 Offline"},
+      {1, "Vantiro Ops \u00b7 1 neu \u00b7 Offline"},
+      {4294967295, "Vantiro Ops \u00b7 4294967295 neu \u00b7 Offline"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tooltip_text("Offline", c.unread), c.tooltip);
+}
+
+class Status : public CommandTest {};
+
+TEST_F(Status, ShowsTheStatusInTheTrayItemAndTheTooltip) {
+  auto& icon = build_tray();
+  const struct {
+    std::string_view args, status, tooltip;
+  } cases[] = {
+      {R"({"online": true, "pending": 0})", "Online \u00b7 alles abgeglichen",
+       "Vantiro Ops \u00b7 Online \u00b7 alles abgeglichen"},
+      {R"({"online": true, "pending": 2, "unread": 5})",
+       "Online \u00b7 gleicht 2 \u00c4nderungen ab",
+       "Vantiro Ops \u00b7 5 neu \u00b7 Online \u00b7 gleicht 2 \u00c4nderungen ab"},
+      {R"({"online": false, "pending": 0, "unread": 1})", "Offline",
+       "Vantiro Ops \u00b7 1 neu \u00b7 Offline"},
+      // Nothing of the previous call survives.
+      {R"({"online": false, "pending": 1})", "Offline \u00b7 1 \u00c4nderungen warten",
+       "Vantiro Ops \u00b7 Offline \u00b7 1 \u00c4nderungen warten"},
+      {R"({"online": false, "pending": 0, "unread": 0})", "Offline", "Vantiro Ops \u00b7 Offline"},
+  };
+  for (const auto& c : cases) {
+    auto answer = call("desktop_status", c.args);
+    ASSERT_TRUE(answer) << c.args;
+    EXPECT_TRUE(answer->is_null());
+    EXPECT_EQ(icon.find("status")->text, c.status) << c.args;
+    EXPECT_EQ(icon.tooltip, c.tooltip) << c.args;
+  }
+  EXPECT_FALSE(icon.find("status")->enabled);  // only its text changes
+}
+
+TEST_F(Status, ARejectedCallChangesNeitherText) {
+  auto& icon = build_tray();
+  ASSERT_TRUE(call("desktop_status", R"({"online": true, "pending": 3})"));
+  for (std::string_view args : {R"({"online": false})", R"({"online": false, "pending": -1})",
+                                R"({"online": false, "pending": 0, "unread": 1.5})"}) {
+    EXPECT_FALSE(call("desktop_status", args)) << args;
+    EXPECT_EQ(icon.find("status")->text, "Online \u00b7 gleicht 3 \u00c4nderungen ab") << args;
+    EXPECT_EQ(icon.tooltip, "Vantiro Ops \u00b7 Online \u00b7 gleicht 3 \u00c4nderungen ab")
+        << args;
+  }
+}
+
+TEST_F(Status, EachHalfWorksWithoutTheOther) {
+  // The icon exists but the menu handles are not recorded yet: the tooltip still changes.
+  auto& icon = build_tray();
+  {
+    std::lock_guard lock(shell->tray_lock);
+    shell->tray.reset();
+  }
+  ASSERT_TRUE(call("desktop_status", R"({"online": false, "pending": 0})"));
+  EXPECT_EQ(icon.tooltip, "Vantiro Ops \u00b7 Offline");
+  EXPECT_EQ(icon.find("status")->text, "Verbinde \u2026");
+
+  // The handles are there but no icon "main" answers: the status line still changes.
+  {
+    std::lock_guard lock(shell->tray_lock);
+    shell->tray = TrayHandles{icon.find("status"), nullptr, nullptr, nullptr};
+  }
+  auto owned = std::move(desktop.tray.icons["main"]);
+  desktop.tray.icons.clear();
+  ASSERT_TRUE(call("desktop_status", R"({"online": true, "pending": 0})"));
+  EXPECT_EQ(icon.find("status")->text, "Online \u00b7 alles abgeglichen");
+  EXPECT_EQ(icon.tooltip, "Vantiro Ops \u00b7 Offline");
+}
+
+TEST_F(Status, FailuresOfTheTrayAreSwallowed) {
+  auto& icon = build_tray();
+  icon.find("status")->fail = true;
+  icon.fail_tooltip = true;
+  auto answer = call("desktop_status", R"({"online": true, "pending": 0})");
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->is_null());
+}
+
+TEST_F(Status, ADesktopWithoutATrayFacilityStillAnswers) {
+  shell::App bare(desktop.context,
+                  {&desktop.windows, &desktop.opener, &desktop.stores, &desktop.autostart,
+                   &desktop.notifier, &desktop.credentials, nullptr},
+                  desktop.runtime, [](int) {});
+  bare.state().manage(shell);
+  auto& icon = build_tray();
+  auto answer = desktop_status(bare, false, 2, 1);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(icon.find("status")->text, "Offline \u00b7 2 \u00c4nderungen warten");
+  EXPECT_EQ(icon.tooltip, "Vantiro Ops");
+}
+
+TEST_F(Status, BadgeShowsPositiveCountsAndRemovesItForZero) {
+  ASSERT_TRUE(call("desktop_badge", R"({"count": 7})"));
+  EXPECT_EQ(main_window.badge, 7u);
+  ASSERT_TRUE(call("desktop_badge", R"({"count": 0})"));
+  EXPECT_EQ(main_window.badge, std::nullopt);
+  ASSERT_TRUE(call("desktop_badge", R"({"count": 4294967295})"));
+  EXPECT_EQ(main_window.badge, 4294967295u);
+
+  main_window.fail_badge = true;
+  auto failed = call("desktop_badge", R"({"count": 3})");
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(failed->is_null());
+
+  desktop.windows.windows.clear();
+  auto no_window = call("desktop_badge", R"({"count": 3})");
+  ASSERT_TRUE(no_window);
+  EXPECT_TRUE(no_window->is_null());
+}
+
+}  // namespace
+}  // namespace vt
