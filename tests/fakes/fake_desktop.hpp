@@ -8,6 +8,7 @@
 #include "shell/app.hpp"
 #include "tests/fakes/fake_autostart.hpp"
 #include "tests/fakes/fake_credentials.hpp"
+#include "tests/fakes/fake_deep_link.hpp"
 #include "tests/fakes/fake_notifier.hpp"
 #include "tests/fakes/fake_opener.hpp"
 #include "tests/fakes/fake_store.hpp"
@@ -24,6 +25,7 @@ struct FakeDesktop {
   FakeNotifier notifier;
   FakeCredentialStore credentials;
   FakeTrayFacility tray;
+  FakeDeepLink deep_link;
   std::vector<std::function<void()>> posted;  // work handed to the "main thread"
   shell::AsyncRuntime runtime{
       [this](std::function<void()> fn) { posted.push_back(std::move(fn)); }};
@@ -33,7 +35,8 @@ struct FakeDesktop {
 
   explicit FakeDesktop(const AppConfig& config)
       : context{&config, {}, {}, {}, {}},
-        app(context, {&windows, &opener, &stores, &autostart, &notifier, &credentials, &tray},
+        app(context,
+            {&windows, &opener, &stores, &autostart, &notifier, &credentials, &tray, &deep_link},
             runtime, [this](int code) { exit_code = code; }) {}
 };
 

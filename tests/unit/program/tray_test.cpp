@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "src/app/shell_record.hpp"
+#include "src/settings/close_action.hpp"
+#include "src/tray/tray_menu.hpp"
+#include "tests/fakes/fake_desktop.hpp"
+
+namespace vt {
+namespace {
+
+class Tray : public ::testing::Test {
+ protected:
+  fakes::FakeDesktop desktop{app_config()};
+  Shell shell{*url::Url::parse("https://www.vantiro.example/")};
+
+  fakes::FakeTrayIcon& build() {
+    EXPECT_TRUE(build_tray(desktop.app, shell));
+    return *desktop.tray.find("main");
+  }
+  bool keep_checked() { return desktop.tray.find("main")->find("keep")->checked; }
+  bool autostart_checked() { return desktop.tray.find("main")->find("autostart")->checked; }
+};
+
+TEST_F(Tray, HasTheEightEntriesInOrder) {
+  auto& icon = build();
+  EXPECT_EQ(icon.options.tooltip, "Vantiro Ops");
+  EXPECT_TRUE(icon.options.menu_on_left_click);
+  using K = shell::MenuEntry::Kind;
+  const struct {
+    K kind;
+    std::string_view id, label;
+    bool enabled;
+  } expected[] = {
+      {K::plain, "open",
+       "Vantiro Ops \xc3\xb6"
+       "ffnen",
+       true},
+      {K::plain, "status", "Verbinde \xe2\x80\xa6", false},
+      {K::separator, "", "", true},
+      {K::check, "keep",
+       "Beim Schlie\xc3\x9f"
+       "en in der Men\xc3\xbcleiste bleiben",
+       true},
+      {K::check, "autostart", "Mit dem Rechner starten", true},
+      {K::plain, "update", "Nach Updates suchen", true},
+      {K::separator, "", "", true},
+      {K::plain, "quit", "Vantiro Ops beenden", true},
+  };
+  ASSERT_EQ(icon.options.menu.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const auto& e = icon.options.menu[i];
+    EXPECT_EQ(e.kind, expected[i].kind) << i;
+    EXPECT_EQ(e.id, expected[i].id) << i;
+    EXPECT_EQ(e.label, expected[i].label) << i;
+    EXPECT_EQ(e.enabled, expected[i].enabled) << i;
+  }
+  std::lock_guard lock(shell.tray_lock);
+  ASSERT_TRUE(shell.tray);
+  EXPECT_EQ(shell.tray->status->id(), "status");
+  EXPECT_EQ(shell.tray->update->id(), "update");
+}
+
+TEST_F(Tray, InitialCheckMarksFollowTheSettings) {
+  const struct {
+    std::optional<bool> quit;  // nullopt: no settings file
+    bool autostart_on, autostart_fails, keep, autostart;
+  } cases[] = {
+      {std::nullopt, false, false, true, false},
+      {false, true, false, true, true},
+      {true, true, false, false, true},
+      {true, true, true, false, false},  // a failed query counts as off
+  };
+  for (const auto& c : cases) {
+    fakes::FakeDesktop d{app_config()};
+    if (c.quit) write_close_action(d.stores, *c.quit);
+    d.autostart.enabled = c.autostart_on;
+    d.autostart.fail_query = c.autostart_fails;
+    Shell s{*url::Url::parse("https://www.vantiro.example/")};
+    ASSERT_TRUE(build_tray(d.app, s));
+    EXPECT_EQ(d.tray.find("main")->find("keep")->checked, c.keep);
+    EXPECT_EQ(d.tray.find("main")->find("autostart")->checked, c.autostart);
+  }
+}
+
+TEST_F(Tray, AFailingTrayFailsTheBuildAndLeavesNoHandles) {
+  desktop.tray.fail_create = "no tray";
+  auto result = build_tray(desktop.app, shell);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "no tray");
+  EXPECT_FALSE(shell.tray);
+}
+
+TEST_F(Tray, KeepTogglesTheCloseActionAndItsMark) {
+  auto& icon = build();
+  icon.click("keep");
+  EXPECT_TRUE(close_action_is_quit(desktop.stores));
+  EXPECT_FALSE(keep_checked());
+  icon.find("keep")->checked = true;  // whatever the click did to the mark, it is set again
+  icon.click("keep");
+  EXPECT_FALSE(close_action_is_quit(desktop.stores));
+  EXPECT_TRUE(keep_checked());
+  EXPECT_EQ(desktop.stores.files["settings.json"], (Json{{"closeAction", "tray"}}));
+}
+
+TEST_F(Tray, AutostartTogglesAndAsksAgainForTheMark) {
+  auto& icon = build();
+  icon.click("autostart");
+  EXPECT_TRUE(desktop.autostart.enabled);
+  EXPECT_TRUE(autostart_checked());
+  icon.click("autostart");
+  EXPECT_FALSE(desktop.autostart.enabled);
+  EXPECT_FALSE(autostart_checked());
+
+  // A failed query before the change means "turn it on"; when the change fails too, the
+  // second query (also failing) leaves the mark at the target state.
+  desktop.autostart.fail_query = true;
+  desktop.autostart.fail_change = true;
+  icon.click("autostart");
+  EXPECT_FALSE(desktop.autostart.enabled);
+  EXPECT_TRUE(autostart_checked());
+}
+
+TEST_F(Tray, OpenQuitAndTheRestOfTheMenu) {
+  auto& icon = build();
+  shell::WindowOptions main;
+  main.label = "main";
+  ASSERT_TRUE(desktop.windows.create(std::move(main)));
+  auto& window = *desktop.windows.find("main");
+  window.visible = false;
+  icon.click("open");
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
+
+  icon.click("status");
+  icon.click("update");
+  icon.click("Quit");
+  EXPECT_FALSE(desktop.exit_code);
+  icon.click("quit");
+  EXPECT_EQ(desktop.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace vt
