@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 DEMO_BUILD ?= build-demo
 DEMO_PORT ?= 8443
 
-.PHONY: all deps configure build test demo format format-check bench clean
+.PHONY: all deps configure build test e2e demo format format-check bench bench-startup clean
 
 all: build
 
@@ -21,6 +21,10 @@ build: configure
 
 test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Only the end-to-end cases (the real client under Xvfb).
+e2e: build
+	ctest --test-dir $(BUILD) -L e2e --output-on-failure
 
 # The client against the bundled demo service on https://localhost:$(DEMO_PORT).
 demo: deps
@@ -39,6 +43,10 @@ format-check:
 
 bench: build
 	$(BUILD)/bench/url_parse/url_parse
+	bench/startup/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/startup/bare_window
+
+bench-startup: build
+	bench/startup/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/startup/bare_window
 
 clean:
 	rm -rf $(BUILD) $(DEMO_BUILD)

@@ -28,7 +28,71 @@ gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
   return TRUE;
 }
 
+constexpr guint prefetch_retry_seconds = 3;
+
+struct Prefetch {
+  WebKitWebContext* context;
+  const DevTrust* trust;
+  std::uint16_t port;
+  GObjectPtr<GTlsDatabase> database;
+};
+
+void start_prefetch(Prefetch* job);
+
+// Only the development CA vouches for this connection.
+void on_client_event(GSocketClient*, GSocketClientEvent event, GSocketConnectable*,
+                     GIOStream* connection, gpointer data) {
+  if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING) return;
+  auto* job = static_cast<Prefetch*>(data);
+  g_tls_connection_set_database(G_TLS_CONNECTION(connection), job->database.get());
+}
+
+void on_connected(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* job = static_cast<Prefetch*>(data);
+  GError* raw = nullptr;
+  GObjectPtr<GSocketConnection> connection(
+      g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(source), result, &raw));
+  GErrorPtr error(raw);
+  g_object_unref(source);
+  if (!connection) {
+    g_timeout_add_seconds(
+        prefetch_retry_seconds,
+        [](gpointer d) -> gboolean {
+          start_prefetch(static_cast<Prefetch*>(d));
+          return G_SOURCE_REMOVE;
+        },
+        job);
+    return;
+  }
+  GIOStream* tls =
+      g_tcp_wrapper_connection_get_base_io_stream(G_TCP_WRAPPER_CONNECTION(connection.get()));
+  GTlsCertificate* peer = g_tls_connection_get_peer_certificate(G_TLS_CONNECTION(tls));
+  if (peer) {
+    webkit_web_context_allow_tls_certificate_for_host(job->context, peer, job->trust->host.c_str());
+  }
+  g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
+  delete job;
+}
+
+void start_prefetch(Prefetch* job) {
+  GSocketClient* client = g_socket_client_new();
+  g_socket_client_set_tls(client, TRUE);
+  g_signal_connect(client, "event", G_CALLBACK(on_client_event), job);
+  g_socket_client_connect_to_host_async(client, job->trust->host.c_str(), job->port, nullptr,
+                                        on_connected, job);
+}
+
 }  // namespace
+
+void prefetch_dev_certificate(WebKitWebContext* context, const DevTrust* trust,
+                              std::uint16_t port) {
+  if (trust->ca_file.empty()) return;
+  GError* raw = nullptr;
+  GObjectPtr<GTlsDatabase> database(g_tls_file_database_new(trust->ca_file.c_str(), &raw));
+  GErrorPtr error(raw);
+  if (!database) return;
+  start_prefetch(new Prefetch{context, trust, port, std::move(database)});
+}
 
 void attach_dev_trust(WebKitWebView* view, const DevTrust* trust) {
   if (trust->ca_file.empty()) return;

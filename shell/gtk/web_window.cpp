@@ -60,6 +60,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
   if (options.offline_fallback) {
     g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   }
+  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
@@ -249,6 +250,16 @@ gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* faili
   if (!is_network_failure(error)) return FALSE;
   self->navigate(offline_page_url(url->href()));
   return TRUE;
+}
+
+// An outside address whose certificate the app cannot check is still the user's to open in
+// their browser; only addresses that stay in the window are held to the app's TLS checks.
+gboolean WebWindow::on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
+                                  GTlsCertificateFlags, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  auto url = url::Url::parse(failing_uri);
+  if (url && is_web_scheme(*url) && !self->allows(*url)) return TRUE;
+  return FALSE;
 }
 
 void WebWindow::on_web_process_terminated(WebKitWebView* view,

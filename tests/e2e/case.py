@@ -1,0 +1,48 @@
+"""Base class of the end-to-end cases: one fresh session, service and artifact
+folder per case; the client binary comes from VTOPS_E2E_BIN."""
+
+import re
+import unittest
+
+from harness import Service, Session, client_binary
+
+
+class ClientCase(unittest.TestCase):
+    """Needs the real client. Skips, saying why, when the binary is not built."""
+
+    wm = True               # openbox: decorations, focus and close requests as on a desktop
+    service_at_start = True
+
+    def binary(self):
+        b = client_binary()
+        if not b.is_file():
+            self.skipTest(f"client binary not built: {b} (set VTOPS_E2E_BIN)")
+        return b
+
+    def setUp(self):
+        self.bin = self.binary()
+        name = re.sub(r"[^A-Za-z0-9_.-]+", "_", self.id().split(".", 1)[-1])
+        self.session = Session(name, wm=self.wm).start()
+        self.addCleanup(self.session.close)
+        self.service = Service(self.session.artifacts)
+        self.addCleanup(self.service.stop)
+        if self.service_at_start:
+            self.service.start()
+        # Runs first among the cleanups: the screen as the case left it.
+        self.addCleanup(self._final_screenshot)
+
+    def _final_screenshot(self):
+        try:
+            self.session.screenshot("end")
+        except Exception:
+            pass
+
+    def launch(self, *args):
+        return self.session.launch(self.bin, args)
+
+    def start_client(self, *args, since: int = 0):
+        """Launches the client and waits until its window shows the start page."""
+        client = self.launch(*args)
+        win = client.wait_mapped()
+        report = self.service.wait_load("/operator", since=since)
+        return client, win, report

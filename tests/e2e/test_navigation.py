@@ -1,0 +1,97 @@
+"""The navigation policy of the main window, driven from inside the page: each
+row makes the current page set location.href and checks where the address went."""
+
+from urllib.parse import quote
+
+from case import ClientCase
+from harness import ALT_PORT, HTTP_PORT, ORIGIN, PORT, hold, wait_until
+
+WINDOW, OPENER, REFUSED = "window", "opener", "refused"
+PLAIN = f"http://localhost:{HTTP_PORT}"
+
+ROWS = [
+    (f"{ORIGIN}/login", WINDOW),
+    (f"{ORIGIN}/en/operator/x", WINDOW),
+    (f"{ORIGIN}/operator/queue?tab=2", WINDOW),
+    (f"{ORIGIN}/api/x", WINDOW),
+    (f"{ORIGIN}/auth/callback?code=1", WINDOW),
+    (f"{ORIGIN}/reset-password", WINDOW),
+    (f"{PLAIN}/operator/plain", WINDOW),  # http on the service host is judged by path
+    (f"{ORIGIN}/", OPENER),
+    (f"{ORIGIN}/operatorx", OPENER),
+    (f"{ORIGIN}/auth/desktop/x", OPENER),
+    (f"{ORIGIN}/api/auth/idp/x", OPENER),
+    (f"{PLAIN}/", OPENER),
+    (f"https://127.0.0.1:{PORT}/operator", OPENER),  # same server, other host
+    (f"http://127.0.0.1:{HTTP_PORT}/operator", OPENER),
+    ("https://example.invalid/x", OPENER),  # unreachable: still handed over
+    ("mailto:ops@example.com", OPENER),
+    ("tel:+4930123456", OPENER),
+    ("file:///etc/hostname", REFUSED),
+    ("ftp://x/", REFUSED),
+    ("foo:bar", REFUSED),
+]
+
+QUIET = 1.5  # an outside address must be handed over once, not again a moment later
+
+
+class Navigation(ClientCase):
+
+    def restart(self):
+        if getattr(self, "client", None):
+            self.client.proc.stop()
+        self.client, _, report = self.start_client(since=self.service.mark())
+        self.page = report["page"]
+
+    def go(self, url, expect):
+        svc, s = self.service, self.session
+        mark, opened_before = svc.mark(), len(s.opener_calls())
+        svc.command(self.page, go=url)
+
+        def new_top_loads():
+            return [r for r in svc.reports(mark) if r.get("kind") == "load" and r.get("top")]
+
+        if expect == WINDOW:
+            report = svc.wait_report(lambda r: r.get("kind") == "load" and r.get("top") and r.get("href") == url,
+                                     since=mark, timeout=20, what=f"{url} to load in the window")
+            self.page = report["page"]
+            self.assertEqual(s.opened()[opened_before:], [], "an in-app address also went to the opener")
+            return
+
+        if expect == OPENER:
+            calls = wait_until(lambda: s.opener_calls()[opened_before:], 20, f"the opener to receive {url}")
+            self.assertEqual(calls[0]["args"], [url], "the opener got other text than the address")
+            handed = calls[0]["t"]
+            svc.wait_report(lambda r: r.get("kind") == "stayed" and r.get("page") == self.page
+                            and r["t"] >= handed + QUIET, since=mark, timeout=15,
+                            what="the page to stay in the window after the hand-over")
+            self.assertEqual(len(s.opener_calls()) - opened_before, 1, "the address was handed over more than once")
+        else:
+            svc.wait_report(lambda r: r.get("kind") == "stayed" and r.get("page") == self.page and r.get("n", 0) >= 2,
+                            since=mark, timeout=15, what="the page to stay in the window")
+            self.assertEqual(s.opened()[opened_before:], [], "a refused address reached the opener")
+        self.assertEqual(new_top_loads(), [], "the window loaded a page it should have kept out")
+
+    def test_policy_table(self):
+        self.restart()
+        for url, expect in ROWS:
+            with self.subTest(url=url, expect=expect):
+                try:
+                    self.go(url, expect)
+                except BaseException:
+                    # Start over so one wrong row does not hide the verdict on the others.
+                    self.session.screenshot(f"row-{ROWS.index((url, expect))}")
+                    self.restart()
+                    raise
+
+    def test_cross_origin_iframe_is_page_content(self):
+        self.restart()
+        mark = self.service.mark()
+        # Another origin, and a path the window itself would hand to the opener.
+        inner = f"https://localhost:{ALT_PORT}/embed/widget"
+        self.go(f"{ORIGIN}/operator/t/frame?src={quote(inner, safe='')}", WINDOW)
+        self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top") is False and r["href"] == inner,
+                                 since=mark, what="the cross-origin iframe to load")
+        hold(lambda: self.session.opened() == [], 3, "an iframe's address reached the opener")
+        # The framing page is still the one in the window and still answers.
+        self.go(f"{ORIGIN}/login", WINDOW)

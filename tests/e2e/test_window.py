@@ -1,0 +1,123 @@
+"""The main window's life: close requests, --hidden, saved size and position,
+and a second launch. Observed on the X server under a window manager."""
+
+from case import ClientCase
+from harness import TITLE, hold, wait_until
+
+STILL_RUNNING = 3.0  # how long a hidden client must stay alive to count as "kept running"
+
+
+class CloseRequest(ClientCase):
+
+    def test_close_action(self):
+        rows = [
+            ({"closeAction": "tray"}, "hide"),
+            (None, "hide"),  # no settings file: the default is the tray
+            ({"closeAction": "quit"}, "quit"),
+        ]
+        for settings, expect in rows:
+            with self.subTest(settings=settings):
+                self.session.write_settings(settings)
+                client, win, _ = self.start_client(since=self.service.mark())
+                try:
+                    self.session.screen.request_close(win)
+                    if expect == "hide":
+                        client.wait_unmapped()
+                        hold(client.alive, STILL_RUNNING, "the client kept running after its window was hidden")
+                        self.assertEqual(client.mapped_windows(), [])
+                    else:
+                        self.assertEqual(client.wait_exit(15), 0, "closing with closeAction=quit")
+                finally:
+                    client.proc.stop()
+
+
+class HiddenStart(ClientCase):
+
+    def run_and_exit(self, hide_before_exit: bool):
+        """One run that ends by SIGTERM, with the window shown or hidden at that moment."""
+        client, win, _ = self.start_client(since=self.service.mark())
+        if hide_before_exit:
+            self.session.screen.request_close(win)  # no settings: closing hides
+            client.wait_unmapped()
+        self.assertEqual(client.terminate(), 0, "SIGTERM must end the client with code 0")
+
+    def test_hidden_follows_saved_state(self):
+        # (window hidden when the last run ended, arguments of the next start, window shown?)
+        rows = [
+            (None, ["--hidden"], True),  # no saved state yet
+            (False, ["--hidden"], True),
+            (True, ["--hidden"], False),
+            (True, [], True),
+        ]
+        for hidden_at_exit, args, shown in rows:
+            with self.subTest(hidden_at_exit=hidden_at_exit, args=args):
+                if hidden_at_exit is not None:
+                    self.run_and_exit(hidden_at_exit)
+                mark = self.service.mark()
+                client = self.launch(*args)
+                try:
+                    # The page loads either way; hidden only means no window on screen.
+                    self.service.wait_load("/operator", since=mark)
+                    if shown:
+                        client.wait_mapped()
+                    else:
+                        hold(lambda: client.alive() and not client.mapped_windows(), STILL_RUNNING,
+                             "the client stayed running with no window shown")
+                finally:
+                    client.proc.stop()
+                # The next row starts without saved state, except what its own first run saves.
+                (self.session.app_config / ".window-state.json").unlink(missing_ok=True)
+
+
+class SavedGeometry(ClientCase):
+
+    TARGET = (137, 91, 1000, 640)  # frame position, client size: unlike any default placement
+    TOLERANCE = 2                  # pixels; a decoration-sized drift (title bar) is a fault
+
+    def test_size_and_position_survive_restart(self):
+        screen = self.session.screen
+        client, win, _ = self.start_client()
+        before = client.wait_geometry_settled(win)
+        screen.move_resize(win, *self.TARGET)
+        wait_until(lambda: screen.geometry(win) != before, 10, "the window manager to move the window")
+        moved = client.wait_geometry_settled(win)
+        self.assertEqual(moved[2:], self.TARGET[2:], "the window did not take the requested size")
+        self.assertEqual(client.terminate(), 0)
+
+        client, win, _ = self.start_client(since=self.service.mark())
+        restored = client.wait_geometry_settled(win)
+        for got, want, what in zip(restored, moved, ("x", "y", "width", "height")):
+            self.assertLessEqual(abs(got - want), self.TOLERANCE,
+                                 f"{what} after restart is {got}, was {want} (whole: {restored} vs {moved})")
+
+
+class SecondLaunch(ClientCase):
+
+    def check_second_launch(self, client, win):
+        screen = self.session.screen
+        second = self.launch()
+        own = set()  # windows the second process showed or titled as the main window while it ran
+
+        def ended():
+            own.update(w.id for w in screen.find_windows(pid=second.pid, title=None)
+                       if screen.viewable(w) or screen.title(w) == TITLE)
+            return second.proc.p.poll() is not None
+        wait_until(ended, 15, "the second launch to end", interval=0.05)
+        self.assertEqual(second.proc.p.returncode, 0, "the second launch must end with code 0")
+        self.assertEqual(own, set(), "the second launch made a window of its own")
+        wait_until(lambda: screen.viewable(win), 10, "the first window to be shown")
+        wait_until(lambda: screen.focused(win), 10, "the first window to get the focus")
+        self.assertEqual(len(screen.find_windows(title=TITLE)), 1, "more than one main window")
+        self.assertTrue(client.alive())
+
+    def test_brings_hidden_window_back(self):
+        client, win, _ = self.start_client()
+        self.session.screen.request_close(win)  # no settings: closing hides
+        client.wait_unmapped()
+        self.check_second_launch(client, win)
+
+    def test_raises_window_behind_another_program(self):
+        client, win, _ = self.start_client()
+        other = self.session.screen.other_window()
+        wait_until(lambda: self.session.screen.active_window() == other.id, 10, "the other program to get focus")
+        self.check_second_launch(client, win)
