@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 DEMO_BUILD ?= build-demo
 DEMO_PORT ?= 8443
 
-.PHONY: all deps configure build test e2e demo format format-check bench bench-startup clean
+.PHONY: all deps configure build test e2e demo format format-check bench bench-startup bench-bridge clean
 
 all: build
 
@@ -44,9 +44,13 @@ format-check:
 bench: build
 	$(BUILD)/bench/url_parse/url_parse
 	bench/startup/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/startup/bare_window
+	bench/bridge/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/bridge/bare_reply
 
 bench-startup: build
 	bench/startup/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/startup/bare_window
+
+bench-bridge: build
+	bench/bridge/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/bridge/bare_reply
 
 clean:
 	rm -rf $(BUILD) $(DEMO_BUILD)

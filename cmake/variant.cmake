@@ -8,9 +8,11 @@ function(vt_context_data target)
   if(NOT V_START_URL MATCHES "^[A-Za-z][A-Za-z0-9+.-]*://([^/?#@]*@)?(\\[[^]]*\\]|[^/:?#]+)(:[0-9]+)?")
     message(FATAL_ERROR "${target}: start URL has no host: ${V_START_URL}")
   endif()
+  # Copied at once: every later string() call resets the CMAKE_MATCH_ variables.
+  set(port "${CMAKE_MATCH_3}")
   string(TOLOWER "${CMAKE_MATCH_2}" host)
   string(REGEX REPLACE "^www\\." "" bare "${host}")
-  set(default_start "https://${host}${CMAKE_MATCH_3}/operator")
+  set(default_start "https://${host}${port}/operator")
   string(TOLOWER "${CMAKE_SYSTEM_NAME}" platform)
 
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target})

@@ -51,10 +51,12 @@ struct WriteJob {
   std::function<void(std::expected<void, std::string>)> done;
 };
 
+// The table owns copies of the values: libsecret keeps a reference to it past the call that
+// takes it (until the service is connected), so it must not point into the caller's strings.
 GHashTable* attributes(const std::string& service, const std::string& account) {
-  GHashTable* a = g_hash_table_new(g_str_hash, g_str_equal);
-  g_hash_table_insert(a, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
-  g_hash_table_insert(a, const_cast<char*>("account"), const_cast<char*>(account.c_str()));
+  GHashTable* a = g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free);
+  g_hash_table_insert(a, const_cast<char*>("service"), g_strdup(service.c_str()));
+  g_hash_table_insert(a, const_cast<char*>("account"), g_strdup(account.c_str()));
   return a;
 }
 

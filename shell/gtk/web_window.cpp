@@ -16,6 +16,21 @@ bool is_web_scheme(const url::Url& url) {
   return url.scheme() == "https" || url.scheme() == "http";
 }
 
+// A left click with Ctrl or Shift held (and neither Alt nor Super) on a link to a browser,
+// mail or phone address asks for a new window, like target="_blank"; the program opens none,
+// and the click must not turn into an ordinary navigation of the window either.
+bool asks_for_new_window(WebKitNavigationAction* action, const url::Url& url) {
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+      webkit_navigation_action_get_mouse_button(action) != 1) {
+    return false;
+  }
+  const std::string_view scheme = url.scheme();
+  if (!is_web_scheme(url) && scheme != "mailto" && scheme != "tel") return false;
+  const guint modifiers = webkit_navigation_action_get_modifiers(action);
+  return (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0 &&
+         (modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) == 0;
+}
+
 }  // namespace
 
 bool is_network_failure(const GError* error) {
@@ -190,7 +205,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       auto url =
           url::Url::parse(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-      if (!url) {
+      if (!url || asks_for_new_window(action, *url)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }

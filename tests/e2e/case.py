@@ -37,12 +37,12 @@ class ClientCase(unittest.TestCase):
         except Exception:
             pass
 
-    def launch(self, *args):
-        return self.session.launch(self.bin, args)
+    def launch(self, *args, extra_env: dict | None = None):
+        return self.session.launch(self.bin, args, extra_env=extra_env)
 
-    def start_client(self, *args, since: int = 0):
+    def start_client(self, *args, since: int = 0, extra_env: dict | None = None):
         """Launches the client and waits until its window shows the start page."""
-        client = self.launch(*args)
+        client = self.launch(*args, extra_env=extra_env)
         win = client.wait_mapped()
         report = self.service.wait_load("/operator", since=since)
         return client, win, report

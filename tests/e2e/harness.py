@@ -185,8 +185,8 @@ def sweep(marker_value: str):
 class Service:
     """tools/demo-service on the test port, and its report API."""
 
-    def __init__(self, log_dir: Path, port: int = PORT, test: bool = True):
-        self.log_dir, self.port, self.test = log_dir, port, test
+    def __init__(self, log_dir: Path, port: int = PORT, test: bool = True, pages: Path | None = None):
+        self.log_dir, self.port, self.test, self.pages = log_dir, port, test, pages
         self.proc = None
         self.ctx = ssl.create_default_context(cafile=str(certs_dir() / "ca.pem"))
         self.base = f"https://127.0.0.1:{port}"
@@ -195,6 +195,8 @@ class Service:
         argv = [SYSTEM_PYTHON, SERVICE, "--port", self.port, "--certs", certs_dir(), "--verbose"]
         if self.test:
             argv += ["--test", "--http-port", HTTP_PORT, "--alt-port", ALT_PORT]
+        if self.pages:
+            argv += ["--pages", self.pages]
         self.proc = Proc("service", argv, dict(os.environ), self.log_dir, stdout=subprocess.PIPE)
         line = _read_line(self.proc.p.stdout, timeout, "the test service to listen")
         if not line.startswith("ready "):
@@ -245,6 +247,23 @@ class Service:
             except AssertionError:
                 continue
         raise AssertionError(f"the page {page} did not take the command {command}")
+
+    def call(self, page: str, *calls, timeout: float = 30) -> list:
+        """Runs (command, args) pairs through the page's desktop bridge, one after another.
+        One outcome per call: {"ok": True, "value": v}, {"ok": False, "error": text}, or
+        {"ok": False, "absent": True} when the page has no bridge."""
+        taken = self.command(page, calls=[[c, a] for c, a in calls])
+        return self.wait_report(lambda r: r.get("kind") == "answers" and r.get("of") == taken["cmd"],
+                                since=taken["n"], timeout=timeout, what=f"the answers to {calls}")["answers"]
+
+    def run(self, page: str, script: str, timeout: float = 30):
+        """Runs script as the body of an async function in the page; returns its result."""
+        taken = self.command(page, run=script)
+        r = self.wait_report(lambda r: r.get("kind") == "ran" and r.get("of") == taken["cmd"],
+                             since=taken["n"], timeout=timeout, what="the page to run the script")
+        if not r["ok"]:
+            raise AssertionError(f"the page's script failed: {r['error']}")
+        return r.get("value")
 
 
 # -------------------------------------------------------------------- session
@@ -326,8 +345,8 @@ class Session:
             env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
         return env
 
-    def spawn(self, name: str, argv: list, **popen) -> Proc:
-        p = Proc(name, argv, self.env(), self.artifacts, **popen)
+    def spawn(self, name: str, argv: list, extra_env: dict | None = None, **popen) -> Proc:
+        p = Proc(name, argv, dict(self.env(), **(extra_env or {})), self.artifacts, **popen)
         self.procs.append(p)
         return p
 
@@ -448,9 +467,9 @@ class Session:
         img.save_png(self.artifacts / f"{name}.png")
         return img
 
-    def launch(self, binary: Path, args=(), name: str = "client") -> "Client":
+    def launch(self, binary: Path, args=(), name: str = "client", extra_env: dict | None = None) -> "Client":
         n = sum(1 for p in self.procs if p.name.startswith(name))
-        return Client(self, self.spawn(f"{name}-{n}" if n else name, [binary, *args]))
+        return Client(self, self.spawn(f"{name}-{n}" if n else name, [binary, *args], extra_env))
 
 
 class Client:

@@ -108,6 +108,17 @@ class PageCommands(HarnessCase):
         self.service.command(first["page"], go=f"{ORIGIN}/login")
         self.assertEqual(self.service.wait_load("/login", since=mark)["href"], f"{ORIGIN}/login")
 
+    def test_run_and_call_commands(self):
+        client = self.bare()
+        client.wait_mapped()
+        page = self.service.wait_load("/operator")["page"]
+        self.assertEqual(self.service.run(page, "await null; return [location.pathname, 6 * 7];"), ["/operator", 42])
+        with self.assertRaisesRegex(AssertionError, "boom"):
+            self.service.run(page, "throw new Error('boom');")
+        # A bare view has no desktop bridge: each call says so instead of hanging.
+        self.assertEqual(self.service.call(page, ("desktop_info", {}), ("desktop_info", {})),
+                         [{"ok": False, "absent": True}] * 2)
+
     def test_stayed_reports_when_navigation_leaves_page(self):
         client = self.bare()
         client.wait_mapped()

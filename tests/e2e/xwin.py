@@ -4,7 +4,8 @@ send it what a window manager or a user would, and take screenshots."""
 import struct
 import zlib
 
-from Xlib import X, Xatom, display, error
+from Xlib import X, XK, Xatom, display, error
+from Xlib.ext import xtest
 from Xlib.protocol import event
 
 # _NET_MOVERESIZE_WINDOW flags: NorthWest gravity, x/y/width/height present,
@@ -168,6 +169,18 @@ class Screen:
         else:
             win.configure(x=x, y=y, width=w, height=h)
             self.d.flush()
+
+    def click(self, x: int, y: int, held: tuple = (), button: int = 1):
+        """A real click at root position (x, y) through XTest, with keys such as "Control_L" held."""
+        codes = [self.d.keysym_to_keycode(XK.string_to_keysym(k)) for k in held]
+        xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+        for c in codes:
+            xtest.fake_input(self.d, X.KeyPress, c)
+        xtest.fake_input(self.d, X.ButtonPress, button)
+        xtest.fake_input(self.d, X.ButtonRelease, button)
+        for c in reversed(codes):
+            xtest.fake_input(self.d, X.KeyRelease, c)
+        self.d.sync()
 
     def other_window(self, title: str = "Another program"):
         """Maps a plain window of another client, as another program would open one."""

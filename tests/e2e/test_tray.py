@@ -1,0 +1,171 @@
+"""The tray icon as a panel sees it over StatusNotifierItem and dbusmenu: the
+menu, the tooltip, the status line the page reports, and what each entry does."""
+
+import json
+
+from case import ClientCase
+from harness import hold, wait_until
+from sessionbus import Bus
+from tray_host import TrayHost
+
+OPEN = "Vantiro Ops öffnen"
+CONNECTING = "Verbinde \u2026"
+KEEP = "Beim Schließen in der Menüleiste bleiben"
+AUTOSTART = "Mit dem Rechner starten"
+UPDATE = "Nach Updates suchen"
+QUIT = "Vantiro Ops beenden"
+SEPARATOR = {"type": "separator"}
+CHECKED, UNCHECKED = 1, 0
+
+
+def plain(label, enabled=True):
+    return {"label": label, "enabled": enabled, "toggle-type": "", "type": "standard"}
+
+
+def check(label, state):
+    return {"label": label, "enabled": True, "toggle-type": "checkmark", "toggle-state": state, "type": "standard"}
+
+
+def start_menu(keep_state):
+    return [plain(OPEN), plain(CONNECTING, enabled=False), SEPARATOR, check(KEEP, keep_state),
+            check(AUTOSTART, UNCHECKED), plain(UPDATE), SEPARATOR, plain(QUIT)]
+
+
+class TrayCase(ClientCase):
+
+    def setUp(self):
+        super().setUp()
+        self.bus = Bus(self.session)
+        self.addCleanup(self.bus.close)
+        self.host = TrayHost(self.session, self.bus).start()
+
+    def open_client(self):
+        self.client, self.win, report = self.start_client(since=self.service.mark())
+        self.page = report["page"]
+        self.host.wait_item(f"org.kde.StatusNotifierItem-{self.client.pid}-1")
+
+    def assert_menu(self, want: list):
+        got = self.host.menu()
+        self.assertEqual(len(got), len(want), got)
+        for i, (g, w) in enumerate(zip(got, want)):
+            self.assertEqual({k: g[k] for k in w}, w, f"entry {i + 1}")
+            self.assertEqual(g["children"], 0, f"entry {i + 1} has a submenu")
+
+    def status_label(self) -> str:
+        return self.host.menu()[1]["label"]
+
+    def tooltip_title(self) -> str:
+        return self.host.tooltip()[2]
+
+
+class Menu(TrayCase):
+
+    def test_entries_and_tooltip_at_start(self):
+        rows = [
+            (None, CHECKED),  # no settings: closing keeps the program in the tray
+            ({"closeAction": "quit"}, UNCHECKED),
+        ]
+        for settings, keep in rows:
+            with self.subTest(settings=settings):
+                self.session.write_settings(settings)
+                self.open_client()
+                try:
+                    self.assertEqual(self.host.item_property("Menu"), "/MenuBar")
+                    self.assert_menu(start_menu(keep))
+                    self.assertEqual(self.tooltip_title(), "Vantiro Ops")
+                finally:
+                    self.client.proc.stop()
+
+
+class Status(TrayCase):
+
+    ROWS = [
+        # desktop_status arguments, status line, tooltip
+        ({"online": True, "pending": 0}, "Online · alles abgeglichen", "Vantiro Ops · Online · alles abgeglichen"),
+        ({"online": True, "pending": 2, "unread": 5}, "Online · gleicht 2 Änderungen ab",
+         "Vantiro Ops · 5 neu · Online · gleicht 2 Änderungen ab"),
+        ({"online": False, "pending": 1}, "Offline · 1 Änderungen warten", "Vantiro Ops · Offline · 1 Änderungen warten"),
+        ({"online": False, "pending": 0, "unread": 1}, "Offline", "Vantiro Ops · 1 neu · Offline"),
+        ({"online": True, "pending": 4294967295, "unread": 0}, "Online · gleicht 4294967295 Änderungen ab",
+         "Vantiro Ops · Online · gleicht 4294967295 Änderungen ab"),
+        ({"online": True, "pending": 0, "unread": None}, "Online · alles abgeglichen",
+         "Vantiro Ops · Online · alles abgeglichen"),
+    ]
+
+    def test_status_line_and_tooltip_follow_the_page(self):
+        self.open_client()
+        status_id = self.host.menu()[1]["id"]
+        for args, line, tooltip in self.ROWS:
+            with self.subTest(args=args):
+                mark = self.host.mark()
+                self.assertEqual(self.service.call(self.page, ("desktop_status", args)), [{"ok": True, "value": None}])
+                # A panel learns of both changes from signals only.
+                self.host.wait_signal("ItemsPropertiesUpdated", mark,
+                                      lambda a: any(i == status_id and p.get("label") == line for i, p in a[0]))
+                self.host.wait_signal("NewToolTip", mark)
+                self.assertEqual(self.status_label(), line)
+                self.assertEqual(self.tooltip_title(), tooltip)
+                self.assertFalse(self.host.menu()[1]["enabled"], "the status line became clickable")
+
+        # A call the page gets an argument error for changes neither.
+        last_line, last_tooltip = self.ROWS[-1][1], self.ROWS[-1][2]
+        answer = self.service.call(self.page, ("desktop_status", {"online": False}))[0]
+        self.assertFalse(answer["ok"])
+        hold(lambda: self.status_label() == last_line and self.tooltip_title() == last_tooltip, 1.5,
+             "a rejected call left the tray as it was")
+
+
+class Entries(TrayCase):
+
+    def autostart_entry(self):
+        return self.session.config_home / "autostart" / "com.morlund.vantiro.ops.desktop"
+
+    def close_action(self):
+        f = self.session.settings_file
+        return json.loads(f.read_text()).get("closeAction") if f.exists() else None
+
+    def test_keep_and_autostart_switches(self):
+        self.open_client()
+        # (who acts, what, then: stored close action, keep mark, autostart entry, autostart mark)
+        steps = [
+            ("click", KEEP, "quit", UNCHECKED, False, UNCHECKED),
+            ("click", KEEP, "tray", CHECKED, False, UNCHECKED),
+            ("click", AUTOSTART, "tray", CHECKED, True, CHECKED),
+            ("page", {"closeAction": "quit"}, "quit", UNCHECKED, True, CHECKED),
+            ("click", AUTOSTART, "quit", UNCHECKED, False, UNCHECKED),
+            ("page", {"autostart": True, "closeAction": "tray"}, "tray", CHECKED, True, CHECKED),
+            ("click", KEEP, "quit", UNCHECKED, True, CHECKED),
+            ("page", {"autostart": False}, "quit", UNCHECKED, False, UNCHECKED),
+        ]
+        for who, what, close_action, keep, entry, autostart in steps:
+            with self.subTest(who=who, what=what):
+                if who == "click":
+                    self.host.click(what)
+                else:
+                    self.assertEqual(self.service.call(self.page, ("desktop_settings_set", what)),
+                                     [{"ok": True, "value": None}])
+
+                def settled():
+                    menu = {e["label"]: e for e in self.host.menu()}
+                    return (self.close_action(), menu[KEEP]["toggle-state"], self.autostart_entry().exists(),
+                            menu[AUTOSTART]["toggle-state"]) == (close_action, keep, entry, autostart)
+                try:
+                    wait_until(settled, 10, "the settings and the check marks")
+                except AssertionError:
+                    menu = {e["label"]: e for e in self.host.menu()}
+                    self.fail(f"close action {self.close_action()}, keep {menu[KEEP]['toggle-state']}, "
+                              f"autostart entry {self.autostart_entry().exists()}, "
+                              f"autostart mark {menu[AUTOSTART]['toggle-state']}")
+                info = self.service.call(self.page, ("desktop_info", {}))[0]["value"]
+                self.assertEqual((info["closeAction"], info["autostart"]), (close_action, entry))
+
+    def test_open_then_quit(self):
+        self.open_client()
+        screen = self.session.screen
+        screen.request_close(self.win)  # no settings: closing hides the window
+        self.client.wait_unmapped()
+        self.host.click(OPEN)
+        wait_until(lambda: screen.viewable(self.win), 10, "the window to come back")
+        wait_until(lambda: screen.focused(self.win), 10, "the window to get the focus")
+        self.host.click(QUIT)
+        self.assertEqual(self.client.wait_exit(15), 0)
