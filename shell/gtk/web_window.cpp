@@ -302,9 +302,22 @@ gboolean WebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-gboolean WebWindow::on_configure(GtkWidget*, GdkEvent*, gpointer data) {
-  WindowEvent event{WindowEvent::Kind::moved};
-  static_cast<WebWindow*>(data)->emit(event);
+gboolean WebWindow::on_configure(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  const GdkEventConfigure& c = event->configure;
+  // One configure event may carry a move, a resize, both or neither.
+  if (c.x != self->last_x_ || c.y != self->last_y_) {
+    WindowEvent moved{WindowEvent::Kind::moved};
+    self->emit(moved);
+  }
+  if (c.width != self->last_width_ || c.height != self->last_height_) {
+    WindowEvent resized{WindowEvent::Kind::resized};
+    self->emit(resized);
+  }
+  self->last_x_ = c.x;
+  self->last_y_ = c.y;
+  self->last_width_ = c.width;
+  self->last_height_ = c.height;
   return FALSE;
 }
 

@@ -70,6 +70,7 @@ class WebWindow : public Window {
   WebKitWebView* view_ = nullptr;
   std::optional<url::Url> committed_;
   std::vector<std::function<void(WindowEvent&)>> handlers_;
+  int last_x_ = -1, last_y_ = -1, last_width_ = -1, last_height_ = -1;  // last configure
 };
 
 // Whether a failed main-frame load failed for want of the network (as opposed to being
