@@ -124,11 +124,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   if (auto bytes = call->find("bytes"); bytes != call->end() && bytes->is_array()) {
     std::vector<std::uint8_t> payload;
     for (const auto& b : *bytes) {
-      if (!b.is_number_unsigned() || b.get<unsigned>() > 255) {
+      if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) {
         webkit_script_message_reply_return_error_message(reply, "malformed call");
         return TRUE;
       }
-      payload.push_back(static_cast<std::uint8_t>(b.get<unsigned>()));
+      payload.push_back(static_cast<std::uint8_t>(b.get<std::uint64_t>()));
     }
     args = std::move(payload);
   } else if (auto a = call->find("args"); a != call->end()) {
