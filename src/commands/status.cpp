@@ -1,13 +1,13 @@
 #include "src/commands/status.hpp"
 
 #include "src/app/shell_record.hpp"
+#include "src/tray/tray_menu.hpp"
 #include "src/window/show_main_window.hpp"
 
 namespace vt {
 namespace {
 
 constexpr std::string_view separator = " \u00b7 ";
-constexpr std::string_view tray_icon_id = "main";
 
 }  // namespace
 
@@ -23,7 +23,7 @@ std::string status_text(bool online, std::uint32_t pending) {
 }
 
 std::string tooltip_text(std::string_view status, std::optional<std::uint32_t> unread) {
-  std::string out = "Vantiro Ops" + std::string(separator);
+  std::string out = std::string(tray_tooltip) + std::string(separator);
   if (unread && *unread > 0) out += std::to_string(*unread) + " neu" + std::string(separator);
   return out + std::string(status);
 }
