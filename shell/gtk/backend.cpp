@@ -141,7 +141,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
              std::string(ctx.config->variant.default_service_host)};
   if (auto start = url::Url::parse(ctx.config->variant.start_url);
       start && start->hostname() == b.trust.host) {
-    prefetch_dev_certificate(web, &b.trust, start->port_number().value_or(443));
+    b.trust.port = start->port_number().value_or(443);
   }
   b.page_calls = [&b](std::string_view label, const PageOrigin& origin, std::string_view key,
                       const CommandArgs& call_args, Responder respond) {

@@ -1,6 +1,7 @@
 #include "shell/gtk/dev_trust.hpp"
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/local_origin.hpp"
 #include "url/url.hpp"
 
 namespace vt::shell::gtk {
@@ -32,8 +33,7 @@ constexpr guint prefetch_retry_seconds = 3;
 
 struct Prefetch {
   WebKitWebContext* context;
-  const DevTrust* trust;
-  std::uint16_t port;
+  DevTrust* trust;
   GObjectPtr<GTlsDatabase> database;
 };
 
@@ -78,26 +78,30 @@ void start_prefetch(Prefetch* job) {
   GSocketClient* client = g_socket_client_new();
   g_socket_client_set_tls(client, TRUE);
   g_signal_connect(client, "event", G_CALLBACK(on_client_event), job);
-  g_socket_client_connect_to_host_async(client, job->trust->host.c_str(), job->port, nullptr,
+  g_socket_client_connect_to_host_async(client, job->trust->host.c_str(), job->trust->port, nullptr,
                                         on_connected, job);
 }
 
-}  // namespace
-
-void prefetch_dev_certificate(WebKitWebContext* context, const DevTrust* trust,
-                              std::uint16_t port) {
-  if (trust->ca_file.empty()) return;
+// Only while a local page is shown: a normal start never opens a TLS connection of its own.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* trust = static_cast<DevTrust*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED || trust->fetching) return;
+  auto url = url::Url::parse(webkit_web_view_get_uri(view));
+  if (!url || url->scheme() != local_asset_scheme) return;
   GError* raw = nullptr;
   GObjectPtr<GTlsDatabase> database(g_tls_file_database_new(trust->ca_file.c_str(), &raw));
   GErrorPtr error(raw);
   if (!database) return;
-  start_prefetch(new Prefetch{context, trust, port, std::move(database)});
+  trust->fetching = true;
+  start_prefetch(new Prefetch{webkit_web_view_get_context(view), trust, std::move(database)});
 }
 
-void attach_dev_trust(WebKitWebView* view, const DevTrust* trust) {
+}  // namespace
+
+void attach_dev_trust(WebKitWebView* view, DevTrust* trust) {
   if (trust->ca_file.empty()) return;
-  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors),
-                   const_cast<DevTrust*>(trust));
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), trust);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), trust);
 }
 
 }  // namespace vt::shell::gtk

@@ -9,19 +9,18 @@
 namespace vt::shell::gtk {
 
 struct DevTrust {
-  std::string ca_file;  // empty: nothing extra is trusted
-  std::string host;     // the only host the CA vouches for
+  std::string ca_file;       // empty: nothing extra is trusted
+  std::string host;          // the only host the CA vouches for
+  std::uint16_t port = 443;  // the service's port on that host
+  bool fetching = false;     // a certificate fetch runs or has succeeded (main thread only)
 };
 
 // Connects to the view's TLS-failure signal: a certificate for `host` that verifies against
-// the CA is allowed for that host alone, and the load is repeated. `trust` must outlive the
-// view.
-void attach_dev_trust(WebKitWebView* view, const DevTrust* trust);
-
-// Fetches the certificate of `trust->host`:`port` over a TLS connection that trusts only the
-// CA, and allows it for the host, retrying every few seconds until the service answers.
-// Page requests that never pass through a main-frame load (the offline page's probe) then
-// reach the service too. `context` and `trust` must outlive the retries.
-void prefetch_dev_certificate(WebKitWebContext* context, const DevTrust* trust, std::uint16_t port);
+// the CA is allowed for that host alone, and the load is repeated. And once the view shows
+// a local page (the offline page), fetches the service's certificate over a TLS connection
+// that trusts only the CA, retrying every few seconds until the service answers, so that the
+// offline page's probe, which is no main-frame load, reaches the service too. `trust` must
+// outlive the view.
+void attach_dev_trust(WebKitWebView* view, DevTrust* trust);
 
 }  // namespace vt::shell::gtk

@@ -16,7 +16,7 @@ namespace vt::shell::gtk {
 class GtkWindowFacility : public WindowFacility {
  public:
   GtkWindowFacility(GtkApplication* app, WebKitWebContext* context, WindowStateTracker* tracker,
-                    const DevTrust* trust, const PageCallHandler* calls)
+                    DevTrust* trust, const PageCallHandler* calls)
       : app_(app), context_(context), tracker_(tracker), trust_(trust), calls_(calls) {}
 
   std::expected<Window*, std::string> create(WindowOptions options) override;
@@ -32,7 +32,7 @@ class GtkWindowFacility : public WindowFacility {
   GtkApplication* app_;
   WebKitWebContext* context_;
   WindowStateTracker* tracker_;
-  const DevTrust* trust_;
+  DevTrust* trust_;
   const PageCallHandler* calls_;
   std::unordered_map<std::string, std::unique_ptr<WebWindow>> windows_;
 };
