@@ -38,11 +38,6 @@ bool AsyncRuntime::sleep_for(std::chrono::milliseconds duration) {
   return !wake_.wait_for(lock, duration, [this] { return stopping_; });
 }
 
-bool AsyncRuntime::shutting_down() const {
-  std::lock_guard lock(mutex_);
-  return stopping_;
-}
-
 void AsyncRuntime::shutdown() {
   std::list<std::shared_ptr<Worker>> workers;
   {

@@ -26,7 +26,6 @@ class AsyncRuntime {
 
   // Sleeps on the calling worker; answers false at once when the runtime shuts down.
   bool sleep_for(std::chrono::milliseconds duration);
-  bool shutting_down() const;
 
   void post_to_main(std::function<void()> fn) const { post_(std::move(fn)); }
 

@@ -48,6 +48,9 @@ std::expected<void, std::string> GioDeepLink::register_schemes() {
   if (!info) return std::unexpected("cannot load " + path.string());
   for (const auto& s : schemes_) {
     const std::string type = "x-scheme-handler/" + s;
+    // Already ours: leave mimeapps.list alone rather than rewrite it at every start.
+    GObjectPtr<GAppInfo> current(g_app_info_get_default_for_type(type.c_str(), FALSE));
+    if (current && g_app_info_equal(current.get(), G_APP_INFO(info.get()))) continue;
     GError* raw = nullptr;
     if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type.c_str(), &raw)) {
       GErrorPtr error(raw);

@@ -31,14 +31,16 @@ bool asks_for_new_window(WebKitNavigationAction* action, const url::Url& url) {
          (modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) == 0;
 }
 
-}  // namespace
-
+// Whether a failed main-frame load failed for want of the network (as opposed to being
+// cancelled, stopped by a policy decision, or refused for another reason).
 bool is_network_failure(const GError* error) {
   if (!error) return false;
   if (error->domain == WEBKIT_NETWORK_ERROR) return error->code != WEBKIT_NETWORK_ERROR_CANCELLED;
   if (error->domain == G_IO_ERROR) return error->code != G_IO_ERROR_CANCELLED;
   return error->domain == G_RESOLVER_ERROR;
 }
+
+}  // namespace
 
 WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options,
                      const PageCallHandler* calls)

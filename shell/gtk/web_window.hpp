@@ -41,9 +41,8 @@ class WebWindow : public Window {
   WebKitWebView* web_view() const { return view_; }
   bool destroyed() const { return window_ == nullptr; }
 
-  // The main frame's committed document: what the page really is, even while a new load
-  // is under way (the view's own URI runs ahead of it).
-  const std::optional<url::Url>& committed_url() const { return committed_; }
+  // Where the main frame's committed document comes from: what the page really is, even
+  // while a new load is under way (the view's own URI runs ahead of it).
   PageOrigin origin() const;
 
  private:
@@ -72,9 +71,5 @@ class WebWindow : public Window {
   std::vector<std::function<void(WindowEvent&)>> handlers_;
   int last_x_ = -1, last_y_ = -1, last_width_ = -1, last_height_ = -1;  // last configure
 };
-
-// Whether a failed main-frame load failed for want of the network (as opposed to being
-// cancelled, stopped by a policy decision, or refused for another reason).
-bool is_network_failure(const GError* error);
 
 }  // namespace vt::shell::gtk

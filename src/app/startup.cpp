@@ -17,7 +17,6 @@
 #include "src/commands/notify.hpp"
 #include "src/navigation/links.hpp"
 #include "src/window/setup.hpp"
-#include "src/window/show_main_window.hpp"
 
 namespace vt {
 
