@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 DEMO_BUILD ?= build-demo
 DEMO_PORT ?= 8443
 
-.PHONY: all deps configure build test e2e demo format format-check bench bench-startup bench-bridge clean
+.PHONY: all deps configure build test e2e demo format format-check bench bench-startup bench-bridge bench-update clean
 
 all: build
 
@@ -26,12 +26,18 @@ test: build format-check
 e2e: build
 	ctest --test-dir $(BUILD) -L e2e --output-on-failure
 
-# The client against the bundled demo service on https://localhost:$(DEMO_PORT).
+# The client against the bundled demo service on https://localhost:$(DEMO_PORT). Its CA and
+# updater key pair are made into $(DEMO_BUILD) here (no secret is committed); the service
+# announces a signed update with that key, which the client checks for every 10 s.
 demo: deps
+	tools/demo --check
+	python3 tools/demo-service --certs-only --certs $(DEMO_BUILD)/certs >/dev/null
+	pubkey=$$(python3 tools/demo-service --keys-only --keys $(DEMO_BUILD)/keys) && \
 	cmake -S . -B $(DEMO_BUILD) -G Ninja \
 	  -DVTOPS_START_URL=https://localhost:$(DEMO_PORT)/operator \
 	  -DVTOPS_UPDATE_ENDPOINT=https://localhost:$(DEMO_PORT)/vantiro/desktop/latest.json \
-	  -DVTOPS_DEV_CA=$(CURDIR)/$(DEMO_BUILD)/certs/ca.pem
+	  -DVTOPS_DEV_CA=$(CURDIR)/$(DEMO_BUILD)/certs/ca.pem \
+	  -DVTOPS_UPDATER_PUBKEY=$$pubkey -DVTOPS_UPDATE_PERIOD_MS=10000
 	cmake --build $(DEMO_BUILD) -j $(JOBS) --target vantiro-ops
 	tools/demo --build $(DEMO_BUILD) --port $(DEMO_PORT)
 
@@ -45,12 +51,24 @@ bench: build
 	$(BUILD)/bench/url_parse/url_parse
 	bench/startup/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/startup/bare_window
 	bench/bridge/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/bridge/bare_reply
+	bench/update_memory/run --bin $(BUILD)/bench/update_memory/update_memory --certs $(BUILD)/tests/e2e/certs
 
 bench-startup: build
 	bench/startup/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/startup/bare_window
 
+bench-update: build
+	bench/update_memory/run --bin $(BUILD)/bench/update_memory/update_memory --certs $(BUILD)/tests/e2e/certs
+
 bench-bridge: build
 	bench/bridge/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/bridge/bare_reply
+
+# The Debian package of the release client: $(BUILD)/package/vantiro-ops_<version>_<arch>.deb
+# (tests/package/check lints and validates it).
+.PHONY: package
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vantiro-ops-deb
+	cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
+	@echo "package: $$(realpath $$(ls -t $(BUILD)/package/vantiro-ops_*.deb | head -1))"
 
 clean:
 	rm -rf $(BUILD) $(DEMO_BUILD)

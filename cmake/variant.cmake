@@ -1,10 +1,25 @@
-# vt_context_data(<target> START_URL <url> UPDATE_ENDPOINT <url> PUBKEY <b64> [DEV_CA <file>])
+# vt_context_data(<target> START_URL <url> UPDATE_ENDPOINT <url> PUBKEY <b64> [DEV_CA <file>]
+#                  [INSTALLER_KIND <kind>] [UPDATE_PERIOD_MS <ms>])
 # Generates the compiled-in configuration, asset table and icon of one build variant into a
 # static library <target>. The default service host is the start URL's host; its bare
 # domain drops a leading "www."; the default start URL is https on that host (and port) at
 # "/operator".
 function(vt_context_data target)
-  cmake_parse_arguments(V "" "START_URL;UPDATE_ENDPOINT;PUBKEY;DEV_CA" "" ${ARGN})
+  cmake_parse_arguments(V "" "START_URL;UPDATE_ENDPOINT;PUBKEY;DEV_CA;INSTALLER_KIND;UPDATE_PERIOD_MS"
+                        "" ${ARGN})
+  if(NOT V_INSTALLER_KIND)
+    set(V_INSTALLER_KIND unknown)
+  endif()
+  if(NOT V_UPDATE_PERIOD_MS)
+    set(V_UPDATE_PERIOD_MS 300000)
+  endif()
+  set(ca_depends "")
+  if(V_DEV_CA)
+    if(NOT EXISTS "${V_DEV_CA}")
+      message(FATAL_ERROR "${target}: development CA ${V_DEV_CA} does not exist")
+    endif()
+    set(ca_depends "${V_DEV_CA}")
+  endif()
   if(NOT V_START_URL MATCHES "^[A-Za-z][A-Za-z0-9+.-]*://([^/?#@]*@)?(\\[[^]]*\\]|[^/:?#]+)(:[0-9]+)?")
     message(FATAL_ERROR "${target}: start URL has no host: ${V_START_URL}")
   endif()
@@ -25,7 +40,9 @@ function(vt_context_data target)
             --bare-service-domain ${bare} --default-start-url ${default_start}
             --update-endpoint ${V_UPDATE_ENDPOINT} --pubkey ${V_PUBKEY}
             --dev-ca=${V_DEV_CA} --platform ${platform} --arch ${CMAKE_SYSTEM_PROCESSOR}
+            --installer-kind ${V_INSTALLER_KIND} --update-period-ms ${V_UPDATE_PERIOD_MS}
     DEPENDS ${PROJECT_SOURCE_DIR}/config/app.json ${PROJECT_SOURCE_DIR}/tools/gen-app-config
+            ${ca_depends}
     COMMENT "Compiling in the configuration (${target})"
     VERBATIM)
 

@@ -11,6 +11,7 @@
 #include "shell/facilities/opener.hpp"
 #include "shell/facilities/store.hpp"
 #include "shell/facilities/tray.hpp"
+#include "shell/facilities/updater.hpp"
 #include "shell/facilities/window.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state_registry.hpp"
@@ -27,13 +28,18 @@ struct Facilities {
   CredentialStore* credentials = nullptr;
   TrayFacility* tray = nullptr;
   DeepLink* deep_link = nullptr;  // nullptr when the facility is not running
+  UpdaterFacility* updater = nullptr;
 };
 
 class App {
  public:
   App(const AppContext& context, Facilities facilities, AsyncRuntime& runtime,
-      std::function<void(int)> exit)
-      : context_(context), facilities_(facilities), runtime_(runtime), exit_(std::move(exit)) {}
+      std::function<void(int)> exit, std::function<void()> restart = {})
+      : context_(context),
+        facilities_(facilities),
+        runtime_(runtime),
+        exit_(std::move(exit)),
+        restart_(std::move(restart)) {}
 
   const AppContext& context() const { return context_; }
   StateRegistry& state() { return state_; }
@@ -47,17 +53,22 @@ class App {
   CredentialStore& credentials() { return *facilities_.credentials; }
   TrayFacility& tray() { return *facilities_.tray; }
   DeepLink* deep_link() { return facilities_.deep_link; }
+  UpdaterFacility* updater() { return facilities_.updater; }  // nullptr: no updater here
   // Until a desktop offers a tray there is none to ask; tray() needs one.
   bool has_tray() const { return facilities_.tray != nullptr; }
 
   // Ends the process through the event loop's normal exit path.
   void exit(int code) { exit_(code); }
+  // Ends the process like exit(0), then starts the program again (its new version after an
+  // update) with the same arguments. Falls back to a plain exit where restarting is unknown.
+  void restart() { restart_ ? restart_() : exit_(0); }
 
  private:
   const AppContext& context_;
   Facilities facilities_;
   AsyncRuntime& runtime_;
   std::function<void(int)> exit_;
+  std::function<void()> restart_;
   StateRegistry state_;
 };
 

@@ -29,6 +29,12 @@ class AsyncRuntime {
 
   void post_to_main(std::function<void()> fn) const { post_(std::move(fn)); }
 
+  // True once shutdown has begun: long transfers poll it to end early.
+  bool stopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+  }
+
   // Wakes every sleeper and waits for all tasks to end.
   void shutdown();
 

@@ -2,6 +2,7 @@
 // build variant's cache variables).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -45,6 +46,9 @@ struct BuildVariant {
   std::string_view platform;             // operating-system name of the build target
   std::string_view arch;                 // processor architecture of the build target
   std::string_view channel;              // distribution channel, reported to the page
+  std::string_view installer_kind;       // how this build was packaged: "deb", or "unknown"
+  std::uint64_t update_check_period_ms = 300000;  // pause between background update checks
+  std::string_view dev_ca_pem;                    // development CA (PEM); empty in release builds
 };
 
 struct AppConfig {

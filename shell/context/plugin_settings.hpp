@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/json.hpp"
+#include "update/install_mode.hpp"
 #include "url/url.hpp"
 
 namespace vt {
@@ -14,7 +15,7 @@ struct DeepLinkSettings {
   std::vector<std::string> schemes;  // "desktop" / "schemes"
 };
 
-enum class InstallMode { passive, quiet, basic_ui };
+using InstallMode = update::InstallMode;
 
 struct UpdaterSettings {
   std::vector<url::Url> endpoints;

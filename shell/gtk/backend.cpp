@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,12 +19,14 @@
 #include "shell/gtk/libnotify_notifier.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/packagekit_installer.hpp"
 #include "shell/gtk/secret_store.hpp"
 #include "shell/gtk/sni_tray.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
 #include "shell/linux/json_file_store.hpp"
 #include "shell/linux/xdg_autostart.hpp"
+#include "shell/updater/update_client.hpp"
 
 namespace vt::shell::gtk {
 
@@ -43,6 +47,9 @@ struct Backend {
   std::optional<std::string> error;
   std::optional<int> exit_code;
   bool primary = false;
+  bool restart = false;
+  std::string program;            // resolved at start: an update replaces the file behind it
+  std::vector<std::string> args;  // the primary's own command line
 
   DevTrust trust;
   std::unique_ptr<AsyncRuntime> runtime;
@@ -54,6 +61,7 @@ struct Backend {
   std::unique_ptr<SecretStore> credentials;
   std::unique_ptr<SniTrayFacility> tray;
   std::unique_ptr<GioDeepLink> deep_link;
+  std::unique_ptr<HttpUpdaterFacility> updater;
   PageCallHandler page_calls;
   std::unique_ptr<GtkWindowFacility> windows;
   std::unique_ptr<App> app;
@@ -95,6 +103,45 @@ void set_default_icon(const AppContext& ctx) {
   if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
 }
 
+// The name PackageKit is shown for the package file: only characters a file name can hold.
+std::string package_file_name(std::string_view package, std::string_view version) {
+  std::string name = std::string(package) + "_" + std::string(version) + ".deb";
+  for (char& c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '+' || c == '-' || c == '_';
+    if (!plain) c = '_';
+  }
+  return name;
+}
+
+std::unique_ptr<HttpUpdaterFacility> make_updater(Backend& b, UpdaterSettings settings) {
+  const AppContext& ctx = *b.options.context;
+  const BuildVariant& variant = ctx.config->variant;
+  UpdaterConfig config;
+  config.settings = std::move(settings);
+  config.current = ctx.version;
+  config.product_token = std::string(ctx.config->package.package_name) + "-updater";
+  config.target = std::string(variant.platform);
+  config.arch = std::string(variant.arch);
+  config.installer_kind = std::string(variant.installer_kind);
+  config.trust.dev_ca_pem = variant.dev_ca_pem;
+  config.trust.dev_host = std::string(variant.default_service_host);
+  if (auto start = url::Url::parse(variant.start_url);
+      start && start->hostname() == config.trust.dev_host) {
+    config.trust.dev_port = start->port_number().value_or(443);
+  }
+  config.trust.accept_invalid_certs = config.settings.dangerous_accept_invalid_certs;
+  config.trust.accept_invalid_hostnames = config.settings.dangerous_accept_invalid_hostnames;
+  config.trust.allow_plain_http = config.settings.dangerous_insecure_transport_protocol;
+  config.cancelled = [runtime = b.runtime.get()] { return runtime->stopping(); };
+  config.install_package = [package = std::string(ctx.config->package.package_name)](
+                               std::span<const std::uint8_t> bytes, update::PackageForm,
+                               const update::UpdateDescriptor& update) {
+    return install_with_packagekit(bytes, package_file_name(package, update.version));
+  };
+  return std::make_unique<HttpUpdaterFacility>(std::move(config));
+}
+
 void request_exit(Backend& b, int code) {
   if (!b.exit_code) b.exit_code = code;
   if (b.window_state) b.window_state->save_all();
@@ -106,6 +153,8 @@ void request_exit(Backend& b, int code) {
 std::expected<void, std::string> start_primary(Backend& b, const std::vector<std::string>& args) {
   const AppContext& ctx = *b.options.context;
   const std::string program = program_path(args.empty() ? "vantiro-ops" : args[0].c_str());
+  b.program = program;
+  b.args = args;
   b.runtime = std::make_unique<AsyncRuntime>(post_to_main);
 
   auto link_settings = read_deep_link_settings(ctx.plugins);
@@ -130,6 +179,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
   if (auto secure = check_updater_settings(*updater); !secure) {
     return std::unexpected(secure.error());
   }
+  b.updater = make_updater(b, std::move(*updater));
 
   b.credentials = std::make_unique<SecretStore>();
   b.tray = std::make_unique<SniTrayFacility>(
@@ -162,8 +212,13 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
   facilities.credentials = b.credentials.get();
   facilities.tray = b.tray.get();
   facilities.deep_link = b.deep_link.get();
-  b.app =
-      std::make_unique<App>(ctx, facilities, *b.runtime, [&b](int code) { request_exit(b, code); });
+  facilities.updater = b.updater.get();
+  b.app = std::make_unique<App>(
+      ctx, facilities, *b.runtime, [&b](int code) { request_exit(b, code); },
+      [&b] {
+        b.restart = true;
+        request_exit(b, 0);
+      });
   if (b.hooks.setup) {
     if (auto done = b.hooks.setup(*b.app); !done) return done;
   }
@@ -219,10 +274,13 @@ void on_shutdown(GApplication*, gpointer data) {
   if (b->runtime) b->runtime->shutdown();
 }
 
-}  // namespace
+struct Restart {
+  std::string program;
+  std::vector<std::string> args;
+};
 
-std::expected<int, std::string> run(int argc, char** argv, const BackendOptions& options,
-                                    BackendHooks hooks) {
+std::expected<int, std::string> run_loop(int argc, char** argv, const BackendOptions& options,
+                                         BackendHooks hooks, std::optional<Restart>& restart) {
   const AppContext& ctx = *options.context;
   const std::string package(ctx.config->package.package_name);
   const std::string product(ctx.config->product_name);
@@ -249,7 +307,33 @@ std::expected<int, std::string> run(int argc, char** argv, const BackendOptions&
   b.windows.reset();
   b.tray.reset();
   if (b.error) return std::unexpected(*b.error);
+  if (b.restart) restart = Restart{b.program, b.args};
   return b.exit_code.value_or(status);
+}
+
+// Replaces this process with the program at `r.program`: after an update that is the new
+// version. Every descriptor is close-on-exec, so the bus name and the instance lock are free
+// for it. Answers only when the program cannot be started.
+void exec_program(const Restart& r) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(r.program.c_str()));
+  for (std::size_t i = 1; i < r.args.size(); ++i)
+    argv.push_back(const_cast<char*>(r.args[i].c_str()));
+  argv.push_back(nullptr);
+  execv(r.program.c_str(), argv.data());
+  std::fprintf(stderr, "Vantiro Ops: restart failed: %s: %s\n", r.program.c_str(),
+               std::strerror(errno));
+}
+
+}  // namespace
+
+std::expected<int, std::string> run(int argc, char** argv, const BackendOptions& options,
+                                    BackendHooks hooks) {
+  std::optional<Restart> restart;
+  auto status = run_loop(argc, argv, options, std::move(hooks), restart);
+  // Restarted only once everything of this run is torn down and the window state is saved.
+  if (status && restart) exec_program(*restart);
+  return status;
 }
 
 }  // namespace vt::shell::gtk

@@ -10,6 +10,7 @@
 #include "src/commands/open_external.hpp"
 #include "src/commands/settings_set.hpp"
 #include "src/commands/status.hpp"
+#include "src/updater/update_commands.hpp"
 
 namespace vt {
 namespace {
@@ -65,14 +66,24 @@ void run_settings_set(App& app, const CommandArguments& args, Responder& respond
   respond(desktop_settings_set(app, close_action, autostart));
 }
 
+void run_update_state(App& app, const CommandArguments&, Responder& respond) {
+  respond(desktop_update_state(app));
+}
+
+void run_update_check(App& app, const CommandArguments&, Responder& respond) {
+  desktop_update_check(app, std::move(respond));
+}
+
+void run_update_install(App& app, const CommandArguments&, Responder& respond) {
+  respond(desktop_update_install(app));
+}
+
 struct Command {
   std::string_view name;
   Runner run;
 };
 
-// desktop_update_state, desktop_update_check and desktop_update_install join this table
-// when the updater serves them; until then they are not found.
-constexpr std::array<Command, 7> commands{{
+constexpr std::array<Command, 10> commands{{
     {"desktop_info", run_info},
     {"desktop_badge", run_badge},
     {"desktop_status", run_status},
@@ -80,6 +91,9 @@ constexpr std::array<Command, 7> commands{{
     {"desktop_offline_key", run_offline_key},
     {"desktop_open_external", run_open_external},
     {"desktop_settings_set", run_settings_set},
+    {"desktop_update_state", run_update_state},
+    {"desktop_update_check", run_update_check},
+    {"desktop_update_install", run_update_install},
 }};
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "src/tray/tray_menu.hpp"
 
 #include "src/settings/close_action.hpp"
+#include "src/updater/update_check.hpp"
 #include "src/window/show_main_window.hpp"
 
 namespace vt {
@@ -30,6 +31,22 @@ void toggle_autostart(shell::App& app, Shell& shell) {
   if (!shell.tray) return;
   auto now = app.autostart().is_enabled();
   (void)shell.tray->autostart->set_checked(now ? *now : target);
+}
+
+// Installs what is ready (here, on the main thread, as the page's install does), otherwise
+// looks for an update in the background. An install error is dropped: the entry goes back
+// to checking.
+void on_update_entry(shell::App& app) {
+  bool ready = false;
+  if (UpdaterState* state = app.state().get<UpdaterState>()) {
+    std::lock_guard lock(state->lock);
+    ready = state->ready.has_value();
+  }
+  if (ready) {
+    (void)install_ready_update(app);
+  } else {
+    app.runtime().spawn([&app] { run_update_check(app); });
+  }
 }
 
 }  // namespace
@@ -80,8 +97,7 @@ void on_tray_menu(shell::App& app, Shell& shell, std::string_view id) {
   } else if (id == "autostart") {
     toggle_autostart(app, shell);
   } else if (id == "update") {
-    // Checking for and installing updates arrives with the updater; until then the entry
-    // has nothing to start.
+    on_update_entry(app);
   } else if (id == "quit") {
     app.exit(0);
   }

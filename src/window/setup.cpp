@@ -4,6 +4,7 @@
 #include "src/navigation/links.hpp"
 #include "src/navigation/navigation_handler.hpp"
 #include "src/tray/tray_menu.hpp"
+#include "src/updater/update_check.hpp"
 #include "src/window/page_global.hpp"
 #include "src/window/show_main_window.hpp"
 #include "src/window/window_events.hpp"
@@ -35,6 +36,7 @@ std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions&
   if (!shell) return std::unexpected(std::string("the shared application record is missing"));
   if (auto tray = build_tray(app, *shell); !tray) return tray;
   set_up_link_handover(app);
+  start_background_updater(app);
   return {};
 }
 

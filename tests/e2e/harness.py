@@ -2,7 +2,11 @@
 manager, a recording system opener), the local test service, and the client
 process. Every process it starts is ended on close, even after a failure."""
 
+import base64
 import ctypes
+import functools
+import importlib.machinery
+import importlib.util
 import json
 import os
 import select
@@ -29,6 +33,8 @@ ALT_PORT = 18444   # https on the service host but another origin (cross-origin 
 ORIGIN = f"https://localhost:{PORT}"
 START_URL = f"{ORIGIN}/operator"
 SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, with python3-gi and python3-xlib
+UPDATE_PATH = "/vantiro/desktop/latest.json"  # the e2e client's update endpoint on ORIGIN
+PACKAGES_PATH = "/vantiro/desktop/packages/"
 OPENER_SCHEMES = ("http", "https", "mailto", "tel", "sms")
 # Children inherit this variable; the final sweep ends whatever still carries it.
 MARKER = "VTOPS_E2E_SESSION"
@@ -44,6 +50,12 @@ def client_binary() -> Path:
 
 def certs_dir() -> Path:
     return Path(os.environ.get("VTOPS_E2E_CERTS", build_dir() / "tests" / "e2e" / "certs"))
+
+
+def keys_dir() -> Path:
+    """The updater key pairs <name>.pub / <name>.key made at configure time; main.pub is
+    compiled into the e2e client."""
+    return Path(os.environ.get("VTOPS_E2E_KEYS", build_dir() / "tests" / "e2e" / "keys"))
 
 
 def artifacts_root() -> Path:
@@ -183,7 +195,7 @@ def sweep(marker_value: str):
 # -------------------------------------------------------------------- service
 
 class Service:
-    """tools/demo-service on the test port, and its report API."""
+    """tools/demo-service on the test port: its report API and its update host."""
 
     def __init__(self, log_dir: Path, port: int = PORT, test: bool = True, pages: Path | None = None):
         self.log_dir, self.port, self.test, self.pages = log_dir, port, test, pages
@@ -256,6 +268,36 @@ class Service:
         return self.wait_report(lambda r: r.get("kind") == "answers" and r.get("of") == taken["cmd"],
                                 since=taken["n"], timeout=timeout, what=f"the answers to {calls}")["answers"]
 
+    # update host: what the update paths answer, and what the client asked of them
+
+    def set_manifest(self, status: int = 200, body: dict | str | bytes = b"",
+                     content_type: str = "application/json"):
+        """What UPDATE_PATH answers from now on (a dict goes as JSON); 204 and no body at start."""
+        if isinstance(body, dict):
+            body = json.dumps(body)
+        data = body if isinstance(body, bytes) else body.encode()
+        self._call("/__update/manifest", {"status": status, "base64": base64.b64encode(data).decode(),
+                                          "type": content_type})
+
+    def put_package(self, name: str, data: bytes, status: int = 200) -> str:
+        """Serves data at PACKAGES_PATH + name with this status; returns its URL."""
+        self._call("/__update/package", {"name": name, "base64": base64.b64encode(data).decode(),
+                                         "status": status})
+        return package_url(name)
+
+    def update_requests(self, path: str = UPDATE_PATH) -> int:
+        """How many requests the path got (manifest or PACKAGES_PATH + name)."""
+        return self._call("/__update/requests").get(path, {}).get("count", 0)
+
+    def last_headers(self, path: str = UPDATE_PATH) -> dict | None:
+        """Headers of the path's latest request, names in lower case; None before the first."""
+        seen = self._call("/__update/requests").get(path)
+        return seen["headers"] if seen else None
+
+    def reset_updates(self):
+        """Back to 204, no packages, no counts."""
+        self._call("/__update/reset", {})
+
     def run(self, page: str, script: str, timeout: float = 30):
         """Runs script as the body of an async function in the page; returns its result."""
         taken = self.command(page, run=script)
@@ -264,6 +306,55 @@ class Service:
         if not r["ok"]:
             raise AssertionError(f"the page's script failed: {r['error']}")
         return r.get("value")
+
+
+# ------------------------------------------------------------------ updates
+
+@functools.cache
+def _service_module():
+    # The service's own key, package and signature tools: the demo and the cases make them alike.
+    loader = importlib.machinery.SourceFileLoader("vtops_demo_service", str(SERVICE))
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+    loader.exec_module(module)
+    return module
+
+
+def package_url(name: str) -> str:
+    return f"{ORIGIN}{PACKAGES_PATH}{name}"
+
+
+def make_deb(version: str, directory: Path, package: str = "vantiro-ops-e2e-update") -> bytes:
+    """A tiny real Debian package (dpkg-deb) that installs only a README under /usr/share/doc."""
+    directory.mkdir(parents=True, exist_ok=True)
+    deb = _service_module().make_deb(package, version, Path(tempfile.mkdtemp(prefix="deb-", dir=directory)),
+                                     f"{package} {version}: stand-in update of the end-to-end cases.\n")
+    return deb.read_bytes()
+
+
+def sign(data: bytes, trusted_comment: str, key: str = "main", legacy: bool = False) -> str:
+    """Base64 of the .minisig text for data, signed with keys_dir()/<key>.key ("main" is the key
+    the e2e client trusts, "other" one it does not); legacy: the non-prehashed form."""
+    secret = keys_dir() / f"{key}.key"
+    if not secret.is_file():
+        raise AssertionError(f"no updater key {secret} (made when the build is configured)")
+    with tempfile.TemporaryDirectory(prefix="vtops-sign-") as tmp:
+        path = Path(tmp) / "package"
+        path.write_bytes(data)
+        text = _service_module().sign_file(secret, path, trusted_comment, legacy)
+    return base64.b64encode(text.encode()).decode()
+
+
+def manifest(version: str, url: str, signature: str, platform_key: str | None = "linux-x86_64",
+             notes: str = "Fehlerbehebungen", pub_date: str = "2026-01-15T09:30:00Z") -> dict:
+    """An update manifest with one platform entry; platform_key None puts url and signature
+    at the top level."""
+    entry = {"url": url, "signature": signature}
+    body = {"version": version, "notes": notes, "pub_date": pub_date}
+    if platform_key is None:
+        body.update(entry)
+    else:
+        body["platforms"] = {platform_key: entry}
+    return body
 
 
 # -------------------------------------------------------------------- session

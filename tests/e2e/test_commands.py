@@ -122,8 +122,8 @@ class Answers(DesktopCase):
         ("desktop_inf", {}, not_allowed("desktop_inf")),
         ("plugin:window|title", {}, not_allowed("plugin:window|title")),
         ("plugin:app|version", {}, not_allowed("plugin:app|version")),
-        # Granted, but served only once the updater is in.
-        ("desktop_update_state", {}, rejected("Command desktop_update_state not found")),
+        # The update host announces nothing: there is nothing to install.
+        ("desktop_update_install", {}, rejected("no_update_ready")),
     ]
 
     def test_answers(self):

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/fakes/fake_opener.hpp"
 #include "tests/fakes/fake_store.hpp"
 #include "tests/fakes/fake_tray.hpp"
+#include "tests/fakes/fake_updater.hpp"
 #include "tests/fakes/fake_windows.hpp"
 
 namespace vt::fakes {
@@ -26,18 +28,40 @@ struct FakeDesktop {
   FakeCredentialStore credentials;
   FakeTrayFacility tray;
   FakeDeepLink deep_link;
+  FakeUpdaterFacility updater;
+  std::mutex posted_lock;                     // workers post too
   std::vector<std::function<void()>> posted;  // work handed to the "main thread"
-  shell::AsyncRuntime runtime{
-      [this](std::function<void()> fn) { posted.push_back(std::move(fn)); }};
+  shell::AsyncRuntime runtime{[this](std::function<void()> fn) {
+    std::lock_guard lock(posted_lock);
+    posted.push_back(std::move(fn));
+  }};
   AppContext context;
   std::optional<int> exit_code;
+  bool restarted = false;
   shell::App app;
 
   explicit FakeDesktop(const AppConfig& config)
       : context{&config, {}, {}, {}, {}},
-        app(context,
-            {&windows, &opener, &stores, &autostart, &notifier, &credentials, &tray, &deep_link},
-            runtime, [this](int code) { exit_code = code; }) {}
+        app(
+            context,
+            {&windows, &opener, &stores, &autostart, &notifier, &credentials, &tray, &deep_link,
+             &updater},
+            runtime, [this](int code) { exit_code = code; }, [this] { restarted = true; }) {}
+  // Background tasks refer to the app: they end before it goes.
+  ~FakeDesktop() { runtime.shutdown(); }
+  FakeDesktop(const FakeDesktop&) = delete;
+  FakeDesktop& operator=(const FakeDesktop&) = delete;
+
+  // Runs what was handed to the main thread, in order.
+  void run_posted() {
+    std::vector<std::function<void()>> work;
+    {
+      std::lock_guard lock(posted_lock);
+      work.swap(posted);
+    }
+    for (auto& fn : work)
+      fn();
+  }
 };
 
 }  // namespace vt::fakes

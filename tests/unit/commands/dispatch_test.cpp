@@ -1,5 +1,8 @@
+#include <future>
+
 #include "shell/acl/program_grants.hpp"
 #include "src/commands/arguments.hpp"
+#include "src/updater/updater_state.hpp"
 #include "tests/unit/commands/command_test_support.hpp"
 
 namespace vt {
@@ -133,9 +136,7 @@ TEST(CountDecoder, TakesIntegersHoweverTheyWereBuilt) {
 TEST_F(Dispatch, NamesAreMatchedExactly) {
   for (std::string_view name :
        {"Desktop_info", "desktop_info ", " desktop_info", "desktop_inf", "DESKTOP_INFO", "",
-        "plugin:app|name",
-        // Not served until the updater answers them.
-        "desktop_update_state", "desktop_update_check", "desktop_update_install"}) {
+        "plugin:app|name", "desktop_update", "desktop_update_state "}) {
     bool answered = false;
     EXPECT_FALSE(dispatch_command(desktop.app, name, shell::CommandArgs(Json::object()),
                                   [&](shell::CommandResult) { answered = true; }))
@@ -145,13 +146,19 @@ TEST_F(Dispatch, NamesAreMatchedExactly) {
 }
 
 // The bridge answers "not found" for an admitted key nobody serves, which the grants must
-// never produce but for the update commands that are not served yet.
+// never produce.
 TEST_F(Dispatch, EveryGrantedDesktopCommandIsServed) {
+  desktop.app.state().manage(std::make_shared<UpdaterState>());
   auto tables = shell::build_permission_tables(shell->base_url);
   ASSERT_TRUE(tables);
   for (const auto& [key, entries] : tables->allowed) {
-    if (key.starts_with("plugin:") || key.starts_with("desktop_update_")) continue;
-    EXPECT_EQ(answers_to(key, shell::CommandArgs(Json::object())).size(), 1u) << key;
+    if (key.starts_with("plugin:")) continue;
+    std::promise<void> answered;
+    EXPECT_TRUE(dispatch_command(desktop.app, key, shell::CommandArgs(Json::object()),
+                                 [&](shell::CommandResult) { answered.set_value(); }))
+        << key;
+    // desktop_update_check answers from a worker.
+    answered.get_future().wait();
   }
 }
 
