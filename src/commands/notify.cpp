@@ -13,7 +13,9 @@ std::optional<url::Url> kept_target(const std::optional<std::string>& text,
   if (!text) return std::nullopt;
   auto parsed = url::Url::parse(*text);
   if (!parsed) return std::nullopt;
-  if (classify_navigation(*parsed, service_host) != NavigationDecision::Allow) return std::nullopt;
+  // Only the service's own pages: a local page, data: or about: address is no place a
+  // notification may send the window.
+  if (!is_in_app_address(*parsed, service_host)) return std::nullopt;
   return std::move(*parsed);
 }
 

@@ -80,6 +80,12 @@ NavigationDecision classify_navigation(const url::Url& url, std::string_view ser
   return classify_by_host(host);
 }
 
+bool is_in_app_address(const url::Url& url, std::string_view service_host) {
+  const std::string_view scheme = url.scheme();
+  return (scheme == "https" || scheme == "http") &&
+         classify_navigation(url, service_host) == NavigationDecision::Allow;
+}
+
 NavigationDecision classify_navigation(const url::Url& url, std::string_view service_host) {
   const BuildVariant& variant = app_config().variant;
   return classify_navigation(url, service_host, variant.default_service_host,

@@ -13,6 +13,11 @@ enum class NavigationDecision { Allow, OpenExternal, Deny };
 // sign-in pages it depends on), with or without a leading "/en".
 bool is_app_path(std::string_view path);
 
+// True for a page of the service that stays in the window: what the policy allows, less the
+// program's own local pages and the address schemes that carry no page of the service
+// (about:, data:, blob:).
+bool is_in_app_address(const url::Url& url, std::string_view service_host);
+
 // Decides with the compiled-in default service host and its bare domain.
 NavigationDecision classify_navigation(const url::Url& url, std::string_view service_host);
 

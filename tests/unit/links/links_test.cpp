@@ -65,6 +65,13 @@ TEST(LinkTarget, MapsOpenAndAuthLinksOntoTheService) {
       {"vantiro-ops://open?path=/operatorx", ""},
       {"vantiro-ops://open?path=/en", ""},
       {"vantiro-ops://open?path=", ""},  // refused paths do not fall back
+      // Judged where they lead: dot segments, written plainly or percent-encoded, resolve first.
+      {"vantiro-ops://open?path=/operator/../api/x", ""},
+      {"vantiro-ops://open?path=/operator/%2e%2e/api/x", ""},
+      {"vantiro-ops://open?path=/operator/%252E%252e/api/x", ""},
+      {"vantiro-ops://open?path=/en/operator/../../api", ""},
+      {"vantiro-ops://open?path=/operator/./x/../y", "https://www.vantiro.example/operator/y"},
+      {"vantiro-ops://open?path=/en/operator/a/..", "https://www.vantiro.example/en/operator/"},
       {"vantiro-ops://OPEN", ""},
       {"vantiro-ops://Open?path=/operator", ""},
       {"vantiro-ops:open?path=/operator", ""},  // no host
@@ -78,6 +85,10 @@ TEST(LinkTarget, MapsOpenAndAuthLinksOntoTheService) {
       {"vantiro-ops://auth?link=" + t16 + "&next=/en/operator/x",
        "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Fen%2Foperator%2Fx"},
       {"vantiro-ops://auth?link=" + t16 + "&next=/login",
+       "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Foperator"},
+      {"vantiro-ops://auth?link=" + t16 + "&next=/operator/../api/x",
+       "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Foperator"},
+      {"vantiro-ops://auth?link=" + t16 + "&next=/operator/%252e%252e/login",
        "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Foperator"},
       {"vantiro-ops://auth?link=" + t16.substr(1), ""},  // 15 characters
       {"vantiro-ops://auth?link=" + t200 + "a", ""},     // 201 characters
