@@ -36,6 +36,10 @@ SYSTEM_PYTHON = "/usr/bin/python3"  # Debian's, with python3-gi and python3-xlib
 UPDATE_PATH = "/vantiro/desktop/latest.json"  # the e2e client's update endpoint on ORIGIN
 PACKAGES_PATH = "/vantiro/desktop/packages/"
 OPENER_SCHEMES = ("http", "https", "mailto", "tel", "sms")
+# What the opener also answers for, though the client must never hand it out: without a
+# handler a hand-out would fail unseen and look the same as a refusal.
+OPENER_TRAPS = ("x-scheme-handler/ftp", "x-scheme-handler/foo", "text/plain")
+OPENER_TYPES = tuple(f"x-scheme-handler/{s}" for s in OPENER_SCHEMES) + OPENER_TRAPS
 # Children inherit this variable; the final sweep ends whatever still carries it.
 MARKER = "VTOPS_E2E_SESSION"
 
@@ -494,7 +498,7 @@ class Session:
         script.write_text(OPENER_SCRIPT.format(record=str(self.opener_record)))
         script.chmod(0o755)
         apps = self.data_home / "applications"
-        mimes = [f"x-scheme-handler/{s}" for s in OPENER_SCHEMES]
+        mimes = list(OPENER_TYPES)
         (apps / "vtops-test-opener.desktop").write_text(
             "[Desktop Entry]\nType=Application\nName=Test opener\nNoDisplay=true\n"
             f"Exec={script} %u\nMimeType={';'.join(mimes)};\n")

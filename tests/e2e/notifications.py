@@ -2,8 +2,9 @@
 """A recording org.freedesktop.Notifications server for a test session.
 
 As a program (Debian's /usr/bin/python3, inside the session): owns the name and
-appends one JSON line per method call to the file named by its argument.
-As a module: NotificationServer starts it in a session and reads the record."""
+appends one JSON line per method call to the file named by its argument; on its
+own interface (CONTROL) the runner makes it click a notification as a user would.
+As a module: NotificationServer starts it in a session, reads the record and clicks."""
 
 import json
 import os
@@ -30,13 +31,18 @@ INTERFACE = """<node><interface name="org.freedesktop.Notifications">
   </method>
   <signal name="NotificationClosed"><arg name="id" type="u"/><arg name="reason" type="u"/></signal>
   <signal name="ActionInvoked"><arg name="id" type="u"/><arg name="action_key" type="s"/></signal>
+</interface>
+<interface name="org.vtops.e2e.Notifications">
+  <method name="Click"><arg name="id" type="u" direction="in"/><arg name="action_key" type="s" direction="in"/></method>
 </interface></node>"""
+CONTROL = "org.vtops.e2e.Notifications"
 
 
 def serve(record: Path):
     from gi.repository import Gio, GLib
 
     next_id = [0]
+    senders = {}  # notification id -> the connection that showed it
 
     def log(entry: dict):
         with open(record, "a") as f:
@@ -48,6 +54,7 @@ def serve(record: Path):
             app_name, replaces, icon, summary, body, actions, hints, expire = args
             next_id[0] += 1
             nid = replaces or next_id[0]
+            senders[nid] = sender
             # Image hints carry pixel data: their names are enough here.
             simple = {k: v for k, v in hints.items() if isinstance(v, (str, int, float, bool))}
             log({"method": "Notify", "id": nid, "app_name": app_name, "app_icon": icon, "summary": summary,
@@ -64,10 +71,22 @@ def serve(record: Path):
         elif method == "GetServerInformation":
             log({"method": method})
             invocation.return_value(GLib.Variant("(ssss)", ("vtops-e2e", "Vantiro Ops tests", "1", "1.2")))
+        elif method == "Click":
+            # What a server does when the user clicks: the action, then the notification closes
+            # (reason 2, dismissed by the user), both to the program that showed it.
+            nid, key = args
+            if nid not in senders:
+                invocation.return_dbus_error(f"{CONTROL}.Unknown", f"no notification {nid}")
+                return
+            log({"method": method, "id": nid, "action_key": key})
+            conn.emit_signal(senders[nid], PATH, NAME, "ActionInvoked", GLib.Variant("(us)", (nid, key)))
+            conn.emit_signal(senders[nid], PATH, NAME, "NotificationClosed", GLib.Variant("(uu)", (nid, 2)))
+            invocation.return_value(None)
 
     conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     node = Gio.DBusNodeInfo.new_for_xml(INTERFACE)
-    conn.register_object(PATH, node.interfaces[0], on_call, None, None)
+    for interface in node.interfaces:
+        conn.register_object(PATH, interface, on_call, None, None)
     # Owned only once the object answers, so "has an owner" means "ready".
     Gio.bus_own_name_on_connection(conn, NAME, Gio.BusNameOwnerFlags.NONE, None, lambda *a: os._exit(3))
     GLib.MainLoop().run()
@@ -83,7 +102,13 @@ class NotificationServer:
     def start(self, bus):
         proc = self.session.spawn("notifications", ["/usr/bin/python3", Path(__file__).resolve(), self.record])
         bus.wait_owner(NAME, proc=proc)
+        self.bus = bus
         return self
+
+    def click(self, nid: int, action_key: str = "default"):
+        """The user clicks the notification: its body is the "default" action."""
+        from gi.repository import GLib
+        self.bus.call(NAME, PATH, CONTROL, "Click", GLib.Variant("(us)", (nid, action_key)))
 
     def records(self) -> list:
         if not self.record.exists():

@@ -1,5 +1,6 @@
 """The runner's own connection to a test session's private bus: synchronous
-calls only, so no main loop runs in the runner."""
+calls, and signals recorded as they are delivered while the runner waits (no
+main loop runs in the runner)."""
 
 import gi
 
@@ -42,3 +43,24 @@ class Bus:
                 raise AssertionError(f"{proc.name} ended before it owned {name}")
             return self.has_owner(name)
         wait_until(check, timeout, f"{name} to have an owner on the session bus")
+
+    def record_signals(self, interface: str, member: str | None = None) -> list:
+        """From now on, every broadcast signal of interface (and member) on the bus, as
+        (sender, path, member, unpacked arguments); the list grows while wait_signal runs."""
+        got = []
+        self.conn.signal_subscribe(None, interface, member, None, None, Gio.DBusSignalFlags.NONE,
+                                   lambda _c, sender, path, _i, name, params, *_: got.append(
+                                       (sender, path, name, params.unpack())))
+        # A call after the match rule: once it returns, the bus applies the rule.
+        self.has_owner(BUS_NAME)
+        return got
+
+    def wait_signal(self, recorded: list, seen: int, timeout: float = 15):
+        """The first signal in recorded after the first `seen`, delivering what has arrived."""
+        context = GLib.MainContext.default()
+
+        def check():
+            while context.iteration(False):
+                pass
+            return recorded[seen] if len(recorded) > seen else None
+        return wait_until(check, timeout, "a signal on the session bus")

@@ -18,6 +18,7 @@ from notifications import NotificationServer
 from sessionbus import Bus
 
 APP_NAME = "Vantiro Ops"
+DESKTOP_ENTRY = "vantiro-ops"  # the package name, which names the desktop entry
 SCHEMA = "com.morlund.vantiro.ops.Credential"
 KEY_PATTERN = re.compile(r"[A-Za-z0-9+/]{43}=")
 INFO_KEYS = ["version", "platform", "arch", "channel", "closeAction", "autostart"]
@@ -59,11 +60,14 @@ class BadValue:
 class DesktopCase(ClientCase):
     """A session with what a desktop offers: an unlocked keyring and a notification server."""
 
+    secret_service = True
+
     def setUp(self):
         super().setUp()
         self.bus = Bus(self.session)
         self.addCleanup(self.bus.close)
-        keyring.start(self.session, self.bus)
+        if self.secret_service:
+            keyring.start(self.session, self.bus)
         self.notifications = NotificationServer(self.session).start(self.bus)
 
     def open_client(self, *args):
@@ -108,9 +112,8 @@ class Answers(DesktopCase):
         ("desktop_status", {"$bytes": [1, 2]},
          rejected("invalid args `online` for command `desktop_status`: command desktop_status expected a value for "
                   "key online but the IPC call used a bytes payload")),
-        ("desktop_badge", {"count": 7}, answered()),
-        ("desktop_badge", {"count": 0}, answered()),
         ("desktop_badge", {}, missing_key("desktop_badge", "count")),
+        ("desktop_badge", {"count": -1}, BadValue("desktop_badge", "count")),
         ("desktop_notify", {"title": "x"}, missing_key("desktop_notify", "body")),
         ("desktop_open_external", {}, missing_key("desktop_open_external", "url")),
         ("desktop_settings_set", {}, answered()),
@@ -137,6 +140,76 @@ class Answers(DesktopCase):
             with self.subTest(command=command, args=args):
                 self.assertEqual(want, answer)
 
+    # Call texts the page's invoke never makes, put straight on the relay's event: each
+    # answered, none run. The relay answers with the id the text carries.
+    RAW = [
+        ({"id": "r1"}, rejected("malformed call")),
+        ({"id": "r2", "command": 7}, rejected("malformed call")),
+        ({"id": "r3", "command": "desktop_info", "bytes": [0, 256]}, rejected("malformed call")),
+        ({"id": "r4", "command": "desktop_info", "bytes": [65791]}, rejected("malformed call")),  # 256 + 0xFFFF
+        ({"id": "r5", "command": "desktop_info", "bytes": [-1]}, rejected("malformed call")),
+        ({"id": "r6", "command": "desktop_info", "bytes": [1.5]}, rejected("malformed call")),
+        ({"id": "r7", "command": "desktop_info", "bytes": ["1"]}, rejected("malformed call")),
+        # Every byte in range: the command gets them, and says they are no arguments of its.
+        ({"id": "r8", "command": "desktop_status", "bytes": [0, 255]},
+         rejected("invalid args `online` for command `desktop_status`: command desktop_status expected a value for "
+                  "key online but the IPC call used a bytes payload")),
+    ]
+    SEND_RAW = """
+      const send = (text) => new Promise((done) => {
+        const id = JSON.parse(text).id;
+        const on = (e) => {
+          let m;
+          try { m = JSON.parse(e.detail); } catch (_) { return; }
+          if (m.id !== id) return;
+          document.removeEventListener('__vt_ops_ipc_answer', on);
+          clearTimeout(timer);
+          delete m.id;
+          done(m);
+        };
+        const timer = setTimeout(() => {
+          document.removeEventListener('__vt_ops_ipc_answer', on);
+          done('unanswered');
+        }, 10000);
+        document.addEventListener('__vt_ops_ipc_answer', on);
+        document.dispatchEvent(new CustomEvent('__vt_ops_ipc_call', {detail: text}));
+      });
+      const out = [];
+      for (const text of %s) out.push(await send(text));
+      return out;
+    """
+
+    def test_malformed_calls(self):
+        self.open_client()
+        texts = [json.dumps(call) for call, _ in self.RAW]
+        got = self.service.run(self.page, self.SEND_RAW % json.dumps(texts))
+        for (call, want), answer in zip(self.RAW, got):
+            with self.subTest(call=call):
+                self.assertEqual(want, answer)
+        self.assertTrue(self.call("desktop_info")["ok"], "the bridge no longer answers")
+
+
+class Badge(DesktopCase):
+
+    ROWS = [
+        # count passed, count and whether it shows in the launcher entry's Update
+        (7, 7, True),
+        (4294967295, 4294967295, True),
+        (0, 0, False),
+    ]
+
+    def test_launcher_entry_update(self):
+        self.open_client()
+        updates = self.bus.record_signals("com.canonical.Unity.LauncherEntry", "Update")
+        for count, shown, visible in self.ROWS:
+            with self.subTest(count=count):
+                seen = len(updates)
+                self.assertEqual(self.call("desktop_badge", {"count": count}), answered())
+                _, path, _, (app_uri, props) = self.bus.wait_signal(updates, seen)
+                self.assertEqual(path, "/com/canonical/unity/launcherentry/vantiro")
+                self.assertEqual(app_uri, f"application://{DESKTOP_ENTRY}.desktop")
+                self.assertEqual(props, {"count": shown, "count-visible": visible})
+
 
 class Notify(DesktopCase):
 
@@ -155,13 +228,52 @@ class Notify(DesktopCase):
         calls = [("desktop_notify", {"title": t, "body": b}) for t, b, _, _ in self.ROWS]
         calls.append(("desktop_notify", {"title": "Mit Ziel", "body": "x", "url": f"{ORIGIN}/operator/queue"}))
         self.assertEqual(self.service.call(self.page, *calls), [answered()] * len(calls))
-        shown = wait_until(lambda: len(self.notifications.shown()) >= len(calls) and self.notifications.shown(),
-                           15, "every notification at the server")
-        self.assertEqual(len(shown), len(calls), "a notification was sent more than once")
+        wait_until(lambda: len(self.notifications.shown()) >= len(calls), 15, "every notification at the server")
+        hold(lambda: len(self.notifications.shown()) == len(calls), 1.0, "each notification is sent once")
+        shown = self.notifications.shown()
         for (_, _, title, body), n in zip(self.ROWS, shown):
             with self.subTest(title=title[:10]):
                 self.assertEqual((n["summary"], n["body"]), (title, body))
                 self.assertEqual(n["app_name"], APP_NAME)
+        for n in shown:
+            # The click-through needs the default action; the entry names the program to the server.
+            self.assertEqual(n["actions"], ["default", "Öffnen"])
+            self.assertEqual(n["hints"].get("desktop-entry"), DESKTOP_ENTRY)
+
+    CLICKS = [
+        # the window when the notification comes, its address, the page the click is to lead to
+        ("hidden", f"{ORIGIN}/operator/t/target?n=1", f"{ORIGIN}/operator/t/target?n=1"),
+        ("behind", "https://example.com/outside", None),  # an address the window must not show
+    ]
+
+    def test_click_brings_the_window_forward_and_opens_the_address(self):
+        self.open_client()
+        screen = self.session.screen
+        for away, url, lands in self.CLICKS:
+            with self.subTest(away=away, url=url):
+                if away == "hidden":
+                    screen.request_close(self.win)  # no settings: closing hides
+                    self.client.wait_unmapped()
+                else:
+                    other = screen.other_window()
+                    wait_until(lambda: screen.active_window() == other.id, 10, "the other program to get focus")
+                before = len(self.notifications.shown())
+                self.assertEqual(self.call("desktop_notify", {"title": "Vorgang", "body": "b", "url": url}),
+                                 answered())
+                nid = wait_until(lambda: self.notifications.shown()[before:], 15, "the notification")[0]["id"]
+                mark, opened = self.service.mark(), len(self.session.opened())
+                self.notifications.click(nid)
+                wait_until(lambda: screen.viewable(self.win) and screen.focused(self.win), 15,
+                           "the window to come forward with the focus")
+                if lands:
+                    report = self.service.wait_report(
+                        lambda r: r.get("kind") == "load" and r.get("top"), since=mark,
+                        what="the notification's address in the window")
+                    self.assertEqual(report["href"], lands)
+                    self.page = report["page"]
+                else:
+                    hold(lambda: not self.top_loads(mark), QUIET, "the window keeps its page")
+                self.assertEqual(self.session.opened()[opened:], [], "the click reached the opener")
 
 
 class OfflineKey(DesktopCase):
@@ -197,6 +309,41 @@ class OfflineKey(DesktopCase):
                     self.assertRegex(got, KEY_PATTERN)
                     self.assertNotEqual(got, key, "a replaced key must be new")
                 self.assertEqual([i["secret"] for i in self.stored()], [got], "the keyring holds another value")
+
+
+    def test_locked_keyring_keeps_its_key(self):
+        self.open_client()
+        old = "k" * 44
+        # An empty locked keyring: a new key cannot be stored, so the page gets none.
+        keyring.lock(self.session)
+        answer = self.call("desktop_offline_key")
+        self.assertFalse(answer["ok"], answer)
+        self.assertTrue(answer["error"].startswith("Platform secure storage failure: "), answer)
+        self.assertEqual(self.stored(), [])
+        # A key in a locked keyring whose unlock is dismissed is an error, never replaced.
+        keyring.unlock(self.session)
+        keyring.store(self.session, SCHEMA, old, service=APP_NAME, account="offline-key")
+        keyring.lock(self.session)
+        for attempt in (1, 2):
+            with self.subTest(attempt=attempt):
+                self.assertEqual(self.call("desktop_offline_key"),
+                                 rejected("Couldn't access platform secure storage: the keyring is locked"))
+        self.assertEqual([(i["label"], i["locked"]) for i in self.stored()], [("vtops-e2e", True)])
+        keyring.unlock(self.session)
+        self.assertEqual(self.key(), old, "the key changed while the keyring was locked")
+
+
+class OfflineKeyWithoutStore(DesktopCase):
+
+    secret_service = False
+
+    def test_error_text_and_no_key(self):
+        self.open_client()
+        for attempt in (1, 2):  # the first failure must not hold up the next call
+            with self.subTest(attempt=attempt):
+                self.assertEqual(self.call("desktop_offline_key"), rejected(
+                    "Couldn't access platform secure storage: The name org.freedesktop.secrets was not provided "
+                    "by any .service files"))
 
 
 class OpenExternal(DesktopCase):

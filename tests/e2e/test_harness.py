@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 from urllib.parse import quote
 
-from harness import (OPENER_SCHEMES, ORIGIN, PORT, START_URL, Service, Session, build_dir, certs_dir, marked_pids,
+from harness import (OPENER_TYPES, ORIGIN, PORT, START_URL, Service, Session, build_dir, certs_dir, marked_pids,
                      wait_until)
 
 PAPER = (0xFA, 0xFA, 0xF8)
@@ -49,16 +49,16 @@ class PrivateSession(HarnessCase):
         self.assertEqual(activatable, ["org.freedesktop.DBus"], "the test bus can start services")
 
     def test_opener_stand_in_is_default_and_records_exact_text(self):
-        for scheme in OPENER_SCHEMES:
-            with self.subTest(scheme=scheme):
-                self.assertIn("vtops-test-opener.desktop", self.session.default_handler(f"x-scheme-handler/{scheme}")
-                              .split("\n")[0])
+        for mime in OPENER_TYPES:
+            with self.subTest(mime=mime):
+                self.assertIn("vtops-test-opener.desktop", self.session.default_handler(mime).split("\n")[0])
         urls = ["https://example.invalid/x?a=1&b=%20#f", "http://127.0.0.1:9/", "mailto:ops@example.com?subject=Hi",
-                "tel:+4930123456", "sms:+4930123456"]
+                "tel:+4930123456", "sms:+4930123456", "ftp://x/", "foo:bar", "file:///etc/hostname"]
         for url in urls:
             subprocess.run(["gio", "open", url], env=self.session.env(), check=True, timeout=30)
         wait_until(lambda: len(self.session.opened()) == len(urls), 15, "the opener to record every call")
-        self.assertEqual(self.session.opened(), [[u] for u in urls])
+        # GIO hands a local file over by its path.
+        self.assertEqual(self.session.opened(), [[u.removeprefix("file://")] for u in urls])
 
 
 class StandInWindow(HarnessCase):

@@ -1,5 +1,7 @@
-"""The main window's life: close requests, --hidden, saved size and position,
-and a second launch. Observed on the X server under a window manager."""
+"""The main window's life: close requests, --hidden, saved size, position,
+maximised and fullscreen state, and a second launch. Observed on the X server under a window manager."""
+
+import json
 
 from case import ClientCase
 from harness import TITLE, hold, wait_until
@@ -89,6 +91,56 @@ class SavedGeometry(ClientCase):
         for got, want, what in zip(restored, moved, ("x", "y", "width", "height")):
             self.assertLessEqual(abs(got - want), self.TOLERANCE,
                                  f"{what} after restart is {got}, was {want} (whole: {restored} vs {moved})")
+
+
+    MAXIMISED = ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+    STATES = [
+        # the state the window is in when the client ends, its _NET_WM_STATE atoms, its key in the state file
+        ("maximised", MAXIMISED, "maximized"),
+        ("fullscreen", ("_NET_WM_STATE_FULLSCREEN",), "fullscreen"),
+    ]
+
+    def saved(self) -> dict | None:
+        try:
+            return json.loads((self.session.app_config / ".window-state.json").read_text()).get("main")
+        except (OSError, ValueError):
+            return None  # not written yet, or caught mid-write
+
+    def test_maximised_and_fullscreen_survive_restart(self):
+        screen = self.session.screen
+        width = self.session.size[0]
+        for name, atoms, key in self.STATES:
+            with self.subTest(name):
+                (self.session.app_config / ".window-state.json").unlink(missing_ok=True)
+                client, win, _ = self.start_client(since=self.service.mark())
+                try:
+                    screen.move_resize(win, *self.TARGET)
+                    wait_until(lambda: screen.geometry(win)[2:] == self.TARGET[2:], 10, "the window to take its size")
+                    placed = client.wait_geometry_settled(win)
+                    # Settled for longer than the client waits before it writes: the file is current.
+                    normal = self.saved()
+                    self.assertEqual((normal["width"], normal["height"]), self.TARGET[2:], normal)
+                    screen.set_net_wm_state(win, True, *atoms)
+                    wait_until(lambda: set(atoms) <= screen.net_wm_state(win), 10, f"the window to be {name}")
+                    self.assertEqual(client.wait_geometry_settled(win)[2], width, f"{name}, yet not screen-wide")
+                    self.assertEqual(client.terminate(), 0)
+                    state = self.saved()
+                    self.assertTrue(state[key], f"not saved as {name}: {state}")
+                    # The size and place to return to, not the screen the state covers.
+                    self.assertEqual({k: state.get(k) for k in ("x", "y", "width", "height")},
+                                     {k: normal.get(k) for k in ("x", "y", "width", "height")})
+
+                    client, win, _ = self.start_client(since=self.service.mark())
+                    wait_until(lambda: set(atoms) <= screen.net_wm_state(win), 15, f"the window {name} again")
+                    self.assertEqual(client.wait_geometry_settled(win)[2], width, f"restored {name}, not screen-wide")
+                    screen.set_net_wm_state(win, False, *atoms)
+                    wait_until(lambda: not set(atoms) & screen.net_wm_state(win), 10, f"the window no longer {name}")
+                    back = client.wait_geometry_settled(win)
+                    for got, want, what in zip(back, placed, ("x", "y", "width", "height")):
+                        self.assertLessEqual(abs(got - want), self.TOLERANCE,
+                                             f"{what} after leaving {name} is {got}, was {want} ({back} vs {placed})")
+                finally:
+                    client.proc.stop()
 
 
 class SecondLaunch(ClientCase):

@@ -115,6 +115,11 @@ class Screen:
         v = self._prop(win, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
         return tuple(int(x) for x in v) if v is not None and len(v) == 4 else None
 
+    def net_wm_state(self, win) -> set:
+        """The window's _NET_WM_STATE as atom names (maximised, fullscreen, ...), as the WM set it."""
+        v = self._prop(win, "_NET_WM_STATE", Xatom.ATOM)
+        return {self.d.get_atom_name(int(a)) for a in v} if v is not None else set()
+
     def wm_running(self) -> bool:
         return self._prop(self.root, "_NET_SUPPORTING_WM_CHECK") is not None
 
@@ -169,6 +174,13 @@ class Screen:
         else:
             win.configure(x=x, y=y, width=w, height=h)
             self.d.flush()
+
+    def set_net_wm_state(self, win, on: bool, *names: str):
+        """Asks the WM to add (on) or remove up to two states, e.g. "_NET_WM_STATE_FULLSCREEN",
+        as a pager would (source 2)."""
+        atoms = [self.atom(n) for n in names] + [0, 0]
+        self._client_message(self.root, win, "_NET_WM_STATE", [1 if on else 0, atoms[0], atoms[1], 2],
+                             X.SubstructureRedirectMask | X.SubstructureNotifyMask)
 
     def click(self, x: int, y: int, held: tuple = (), button: int = 1):
         """A real click at root position (x, y) through XTest, with keys such as "Control_L" held."""
