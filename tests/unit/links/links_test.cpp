@@ -35,6 +35,20 @@ TEST(OperatorPath, AcceptsOnlyTheOperatorAreas) {
       {"/de/operator", false},
       {"/Operator", false},
       {"/", false},
+      {"/operator/../admin", false},
+      {"/operator/x/../../admin", false},
+      {"/en/operator/..", false},
+      {"/operator/%2e%2E/admin", false},
+      {"/operator/.%2e/admin", false},
+      {"/operator/%2E./admin", false},
+      {"/operator/./x", false},
+      {"/operator/.\t./admin", false},
+      {"/operator/.\n./admin", false},
+      {"/operator/.. ", false},
+      {"/operator/..\x01", false},
+      {"/operator/..x/.x/x../%2ex", true},
+      {"/operator?a=../..", true},
+      {"/operator/x#/../..", true},
   };
   for (const auto& c : cases) {
     auto r = sanitize_operator_path(c.path);
@@ -64,6 +78,9 @@ TEST(LinkTarget, MapsOpenAndAuthLinksOntoTheService) {
       {"vantiro-ops://open?path=/operator%5Cx", ""},
       {"vantiro-ops://open?path=/operatorx", ""},
       {"vantiro-ops://open?path=/en", ""},
+      {"vantiro-ops://open?path=/operator/../admin", ""},
+      {"vantiro-ops://open?path=/operator/%252e%252e/admin", ""},
+      {"vantiro-ops://open?path=/operator/.%09./admin", ""},
       {"vantiro-ops://open?path=", ""},  // refused paths do not fall back
       {"vantiro-ops://OPEN", ""},
       {"vantiro-ops://Open?path=/operator", ""},
@@ -78,6 +95,8 @@ TEST(LinkTarget, MapsOpenAndAuthLinksOntoTheService) {
       {"vantiro-ops://auth?link=" + t16 + "&next=/en/operator/x",
        "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Fen%2Foperator%2Fx"},
       {"vantiro-ops://auth?link=" + t16 + "&next=/login",
+       "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Foperator"},
+      {"vantiro-ops://auth?link=" + t16 + "&next=/operator/../login",
        "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Foperator"},
       {"vantiro-ops://auth?link=" + t16.substr(1), ""},  // 15 characters
       {"vantiro-ops://auth?link=" + t200 + "a", ""},     // 201 characters
