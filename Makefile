@@ -2,11 +2,20 @@
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
+# Warnings stop the build only in the project's own test run (and CI), not in other builds.
+WERROR ?= OFF
+
+# Sanitizer build of the unit tests, and the libFuzzer build (clang 19).
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CI_SECONDS ?= 20
+SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
 DEMO_BUILD ?= build-demo
 DEMO_PORT ?= 8443
 
-.PHONY: all deps configure build test e2e demo format format-check bench bench-startup bench-bridge bench-update clean
+.PHONY: all deps configure build test asan-test fuzz-build fuzz fuzz-ci e2e demo format format-check bench bench-startup bench-bridge bench-update clean
 
 all: build
 
@@ -14,13 +23,38 @@ deps:
 	tools/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DVTOPS_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+test: WERROR = ON
 test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) asan-test WERROR=ON
+	$(MAKE) fuzz-ci WERROR=ON
+
+# The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan-test: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTOPS_WERROR=$(WERROR) \
+	  -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
+	ctest --test-dir $(ASAN_BUILD) -LE 'e2e|package' --output-on-failure -j $(JOBS)
+
+# The fuzz targets of tests/fuzz/ (only they and the libraries they link are built).
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTOPS_FUZZ=ON -DVTOPS_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
+
+# Each target for FUZZ_SECONDS, one after another; stops at the first crash.
+fuzz: fuzz-build
+	tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The short run of `make test`: seed corpus and kept crashes, then a little exploration.
+fuzz-ci: fuzz-build
+	tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_CI_SECONDS)
 
 # Only the end-to-end cases (the real client under Xvfb).
 e2e: build
@@ -71,4 +105,4 @@ package: configure
 	@echo "package: $$(realpath $$(ls -t $(BUILD)/package/vantiro-ops_*.deb | head -1))"
 
 clean:
-	rm -rf $(BUILD) $(DEMO_BUILD)
+	rm -rf $(BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -115,7 +115,12 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
   if (auto created = create_folders(folder); !created) return created;
 
   // In the same folder, so the rename stays within one filesystem.
-  std::string temp_name = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  // Appended piece by piece: GCC 12 at -O3 takes "." + a temporary string for an overlapping
+  // copy (-Wrestrict).
+  std::string pattern = ".";
+  pattern += path.filename().string();
+  pattern += ".tmp-XXXXXX";
+  std::string temp_name = (folder / pattern).string();
   FileDescriptor fd(::mkostemp(temp_name.data(), O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(failure("cannot create a file in", folder, errno));
   const fs::path temp(temp_name);

@@ -235,14 +235,15 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
   return address;
 }
 
+// Octet by octet into the string itself: a shared buffer with dots written past to_chars'
+// result is beyond what the compiler can bound (GCC's -Wstringop-overflow at -O3).
 void append_ipv4(std::string& out, std::uint32_t address) {
-  char buf[16];
-  char* p = buf;
   for (int shift = 24; shift >= 0; shift -= 8) {
-    p = std::to_chars(p, buf + sizeof buf, (address >> shift) & 0xFF).ptr;
-    if (shift != 0) *p++ = '.';
+    char octet[3];  // 0 to 255
+    char* end = std::to_chars(octet, octet + sizeof octet, (address >> shift) & 0xFF).ptr;
+    out.append(octet, end);
+    if (shift != 0) out.push_back('.');
   }
-  out.append(buf, p);
 }
 
 void append_ipv6(std::string& out, const Ipv6Address& address) {

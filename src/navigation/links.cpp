@@ -24,12 +24,41 @@ bool is_link_token(std::string_view token) {
   return true;
 }
 
+// The URL parser resolves "." and ".." segments (also written with "%2e"), drops tabs and
+// newlines anywhere and spaces and controls at the end: a path with any of them would not
+// stay below "/operator" once parsed against the service.
+bool is_dot_segment(std::string_view segment) {
+  std::string lower(segment);
+  for (char& c : lower) {
+    if (c == 'E') c = 'e';
+  }
+  return lower == "." || lower == "%2e" || lower == ".." || lower == ".%2e" || lower == "%2e." ||
+         lower == "%2e%2e";
+}
+
+bool changes_when_parsed(std::string_view path) {
+  for (char c : path) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  }
+  if (path.ends_with(' ')) return true;
+  std::string_view rest = path.substr(0, path.find_first_of("?#"));
+  while (!rest.empty()) {
+    rest.remove_prefix(1);  // the "/" before the segment
+    const auto end = rest.find('/');
+    if (is_dot_segment(rest.substr(0, end))) return true;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> sanitize_operator_path(std::string_view path) {
   if (path.empty() || path.front() != '/') return std::nullopt;
   if (path.size() >= 2 && path.starts_with("//")) return std::nullopt;
   if (path.find('\\') != std::string_view::npos) return std::nullopt;
+  if (changes_when_parsed(path)) return std::nullopt;
   std::string_view rest = path;
   if (path.size() >= 3 && path.starts_with("/en") && (path.size() == 3 || path[3] == '/')) {
     rest = path.substr(3);

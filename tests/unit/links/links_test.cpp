@@ -35,6 +35,20 @@ TEST(OperatorPath, AcceptsOnlyTheOperatorAreas) {
       {"/de/operator", false},
       {"/Operator", false},
       {"/", false},
+      {"/operator/../admin", false},
+      {"/operator/x/../../admin", false},
+      {"/en/operator/..", false},
+      {"/operator/%2e%2E/admin", false},
+      {"/operator/.%2e/admin", false},
+      {"/operator/%2E./admin", false},
+      {"/operator/./x", false},
+      {"/operator/.\t./admin", false},
+      {"/operator/.\n./admin", false},
+      {"/operator/.. ", false},
+      {"/operator/..\x01", false},
+      {"/operator/..x/.x/x../%2ex", true},
+      {"/operator?a=../..", true},
+      {"/operator/x#/../..", true},
   };
   for (const auto& c : cases) {
     auto r = sanitize_operator_path(c.path);
@@ -64,14 +78,15 @@ TEST(LinkTarget, MapsOpenAndAuthLinksOntoTheService) {
       {"vantiro-ops://open?path=/operator%5Cx", ""},
       {"vantiro-ops://open?path=/operatorx", ""},
       {"vantiro-ops://open?path=/en", ""},
+      {"vantiro-ops://open?path=/operator/../admin", ""},
+      {"vantiro-ops://open?path=/operator/%252e%252e/admin", ""},
+      {"vantiro-ops://open?path=/operator/.%09./admin", ""},
       {"vantiro-ops://open?path=", ""},  // refused paths do not fall back
-      // Judged where they lead: dot segments, written plainly or percent-encoded, resolve first.
-      {"vantiro-ops://open?path=/operator/../api/x", ""},
+      // Dot segments, written plainly or percent-encoded, are refused wherever they lead.
       {"vantiro-ops://open?path=/operator/%2e%2e/api/x", ""},
       {"vantiro-ops://open?path=/operator/%252E%252e/api/x", ""},
       {"vantiro-ops://open?path=/en/operator/../../api", ""},
-      {"vantiro-ops://open?path=/operator/./x/../y", "https://www.vantiro.example/operator/y"},
-      {"vantiro-ops://open?path=/en/operator/a/..", "https://www.vantiro.example/en/operator/"},
+      {"vantiro-ops://open?path=/operator/./x/../y", ""},
       {"vantiro-ops://OPEN", ""},
       {"vantiro-ops://Open?path=/operator", ""},
       {"vantiro-ops:open?path=/operator", ""},  // no host
@@ -86,7 +101,7 @@ TEST(LinkTarget, MapsOpenAndAuthLinksOntoTheService) {
        "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Fen%2Foperator%2Fx"},
       {"vantiro-ops://auth?link=" + t16 + "&next=/login",
        "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Foperator"},
-      {"vantiro-ops://auth?link=" + t16 + "&next=/operator/../api/x",
+      {"vantiro-ops://auth?link=" + t16 + "&next=/operator/../login",
        "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Foperator"},
       {"vantiro-ops://auth?link=" + t16 + "&next=/operator/%252e%252e/login",
        "https://www.vantiro.example/auth/link/" + t16 + "?next=%2Foperator"},

@@ -191,7 +191,7 @@ TEST(UrlConformance, UrlencodedParserData) {
     }
     std::string got;
     for (const auto& [name, value] : actual)
-      got += "[" + escape(name) + ", " + escape(value) + "] ";
+      got.append("[").append(escape(name)).append(", ").append(escape(value)).append("] ");
     ADD_FAILURE() << "input " << escape(input) << " parses as " << got;
   }
   report_counts("urlencoded-parser-data.json", passed, total);

@@ -191,9 +191,17 @@ TEST_P(PercentEncodeSets, PerComponent) {
     const auto url = Url::parse(input);
     return url ? std::string((*url.*getter)()) : "failure: " + std::string(to_string(url.error()));
   };
-  const auto quoted = [](std::string_view s) { return "a" + std::string(s) + "b"; };
+  // Appended, not "a" + std::string(s): GCC 12 at -O3 warns about that (-Wrestrict).
+  const auto quoted = [](std::string_view s) {
+    std::string out = "a";
+    out += s;
+    out += "b";
+    return out;
+  };
   EXPECT_EQ(component("http://u:a" + c + "b@h/", &Url::password), quoted(p.userinfo));
-  EXPECT_EQ(component("http://h/a" + c + "b", &Url::pathname), "/" + quoted(p.path));
+  std::string path = "/";
+  path += quoted(p.path);
+  EXPECT_EQ(component("http://h/a" + c + "b", &Url::pathname), path);
   EXPECT_EQ(component("http://h/?a" + c + "b", &Url::query), quoted(p.special_query));
   EXPECT_EQ(component("foo://h/?a" + c + "b", &Url::query), quoted(p.query));
   EXPECT_EQ(component("http://h/#a" + c + "b", &Url::fragment), quoted(p.fragment));
