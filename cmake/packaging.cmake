@@ -39,6 +39,8 @@ add_dependencies(vantiro-ops-deb vtops_package_docs)
 # rules other parts of the tree may add never end up in the package by accident.
 set(vtops_c COMPONENT vantiro_ops_deb)
 install(TARGETS vantiro-ops-deb RUNTIME DESTINATION bin ${vtops_c})
+# Where the program looks for its web-process extension: <bin>/../lib/<package>/web-extensions.
+install(TARGETS vtops-navigation-guard LIBRARY DESTINATION lib/vantiro-ops/web-extensions ${vtops_c})
 install(FILES ${VTOPS_PKG_SRC}/${VTOPS_APP_ID}.desktop DESTINATION share/applications ${vtops_c})
 install(FILES ${VTOPS_PKG_SRC}/${VTOPS_APP_ID}.metainfo.xml DESTINATION share/metainfo ${vtops_c})
 # hicolor sizes of the icons in icons/ (the @2x one is the 256-pixel icon).

@@ -49,6 +49,7 @@ struct Backend {
   bool primary = false;
   bool restart = false;
   std::string program;            // resolved at start: an update replaces the file behind it
+  std::string web_extensions;     // folder of the web-process extension, empty if none
   std::vector<std::string> args;  // the primary's own command line
 
   DevTrust trust;
@@ -142,6 +143,31 @@ std::unique_ptr<HttpUpdaterFacility> make_updater(Backend& b, UpdaterSettings se
   return std::make_unique<HttpUpdaterFacility>(std::move(config));
 }
 
+// Installed: <prefix>/bin/<program> and <prefix>/lib/<package>/web-extensions; in the build
+// tree the extension sits in "web-extensions" beside each program.
+std::string web_extensions_folder(const std::string& program, std::string_view package) {
+  const fs::path bin = fs::path(program).parent_path();
+  for (const fs::path& candidate :
+       {bin.parent_path() / "lib" / std::string(package) / "web-extensions",
+        bin / "web-extensions"}) {
+    std::error_code ec;
+    if (fs::is_directory(candidate, ec)) return candidate.string();
+  }
+  return {};
+}
+
+void on_initialize_web_extensions(WebKitWebContext* web, gpointer data) {
+  auto* b = static_cast<Backend*>(data);
+  if (b->web_extensions.empty()) return;
+  webkit_web_context_set_web_extensions_directory(web, b->web_extensions.c_str());
+  GVariantBuilder values;
+  g_variant_builder_init(&values, G_VARIANT_TYPE("a{ss}"));
+  for (const auto& [key, value] : b->options.web_extension_data)
+    g_variant_builder_add(&values, "{ss}", key.c_str(), value.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(web,
+                                                                 g_variant_builder_end(&values));
+}
+
 void request_exit(Backend& b, int code) {
   if (!b.exit_code) b.exit_code = code;
   if (b.window_state) b.window_state->save_all();
@@ -186,6 +212,13 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
       g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png);
 
   WebKitWebContext* web = webkit_web_context_get_default();
+  b.web_extensions = web_extensions_folder(program, ctx.config->package.package_name);
+  if (b.web_extensions.empty()) {
+    // Navigations are then still judged, only later: when the answer arrives.
+    std::fprintf(stderr, "Vantiro Ops: web-process extension not found beside %s\n",
+                 program.c_str());
+  }
+  g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), &b);
   register_local_scheme(web, &ctx.assets);
   b.trust = {std::string(ctx.config->variant.dev_ca_file),
              std::string(ctx.config->variant.default_service_host)};

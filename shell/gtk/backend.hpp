@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/app.hpp"
@@ -31,6 +32,8 @@ struct BackendOptions {
   std::vector<std::string> autostart_args;  // what start at login launches the program with
   unsigned window_state_kinds = 0;          // StateFlags to save and restore
   std::span<const std::uint8_t> icon_png;   // the application icon, for tray pictures
+  // Handed to the program's web-process extension when a web process starts.
+  std::vector<std::pair<std::string, std::string>> web_extension_data;
 };
 
 // Runs the application until it ends. Answers the process exit status, or the error that

@@ -16,9 +16,31 @@ LibnotifyNotifier::~LibnotifyNotifier() {
   notify_uninit();
 }
 
+namespace {
+
+// A server that renders markup in the body would turn a page's "<a href>" or "<img>" into
+// links and pictures; what the page sends is text.
+bool server_renders_markup() {
+  GList* caps = notify_get_server_caps();
+  bool markup = false;
+  for (GList* c = caps; c; c = c->next) {
+    if (g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0) markup = true;
+  }
+  g_list_free_full(caps, g_free);
+  return markup;
+}
+
+std::string as_text(std::string_view body) {
+  if (!server_renders_markup()) return std::string(body);
+  GCharPtr escaped(g_markup_escape_text(body.data(), static_cast<gssize>(body.size())));
+  return std::string(escaped.get());
+}
+
+}  // namespace
+
 std::expected<void, std::string> LibnotifyNotifier::show(std::string_view title,
                                                          std::string_view body) {
-  const std::string t(title), b(body);
+  const std::string t(title), b = as_text(body);
   NotifyNotification* n = notify_notification_new(t.c_str(), b.c_str(), nullptr);
   // The body click of most notification servers is the "default" action.
   notify_notification_add_action(n, "default", "Öffnen", on_default_action, this, nullptr);

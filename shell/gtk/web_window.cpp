@@ -3,6 +3,7 @@
 #include "shell/gtk/bridge.hpp"
 #include "shell/local_origin.hpp"
 #include "shell/offline_page.hpp"
+#include "shell/webext/messages.hpp"
 
 namespace vt::shell::gtk {
 
@@ -79,6 +80,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
   }
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
@@ -277,6 +279,17 @@ gboolean WebWindow::on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertif
   auto url = url::Url::parse(failing_uri);
   if (url && is_web_scheme(*url) && !self->allows(*url)) return TRUE;
   return FALSE;
+}
+
+// The web process stopped a main-frame navigation before its request left, because the
+// address belongs to the system opener. The window's own policy decides again and opens it.
+gboolean WebWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (webext::open_external_message != webkit_user_message_get_name(message)) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) return TRUE;
+  auto url = url::Url::parse(g_variant_get_string(parameters, nullptr));
+  if (url) (void)static_cast<WebWindow*>(data)->allows(*url);
+  return TRUE;
 }
 
 void WebWindow::on_web_process_terminated(WebKitWebView* view,

@@ -52,6 +52,7 @@ class WebWindow : public Window {
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
   static gboolean on_tls_errors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags,
                                 gpointer);
+  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                         gpointer);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);

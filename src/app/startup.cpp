@@ -10,6 +10,7 @@
 #include "shell/gtk/backend.hpp"
 #include "shell/linux/window_state_file.hpp"
 #include "shell/page_calls.hpp"
+#include "shell/webext/messages.hpp"
 #include "src/app/context_thread.hpp"
 #include "src/app/launch.hpp"
 #include "src/app/shell_record.hpp"
@@ -60,6 +61,13 @@ int run_program(int argc, char** argv) {
   options.autostart_args = {"--hidden"};
   options.window_state_kinds = shell::StateFlags::all;
   options.icon_png = embedded_icon_png();
+  options.web_extension_data = {
+      {std::string(shell::webext::service_host_key), start->launch.service_host},
+      {std::string(shell::webext::default_service_host_key),
+       std::string(config.variant.default_service_host)},
+      {std::string(shell::webext::bare_service_domain_key),
+       std::string(config.variant.bare_service_domain)},
+  };
 
   const LaunchOptions launch = start->launch;
   auto shell_record = std::make_shared<Shell>(start->base_url);

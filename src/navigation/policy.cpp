@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "shell/context/app_config.hpp"
 #include "shell/local_origin.hpp"
 
 namespace vt {
@@ -78,18 +77,6 @@ NavigationDecision classify_navigation(const url::Url& url, std::string_view ser
   if (is_browser_sign_in(path)) return NavigationDecision::OpenExternal;
   if (is_app_path(path)) return NavigationDecision::Allow;
   return classify_by_host(host);
-}
-
-bool is_in_app_address(const url::Url& url, std::string_view service_host) {
-  const std::string_view scheme = url.scheme();
-  return (scheme == "https" || scheme == "http") &&
-         classify_navigation(url, service_host) == NavigationDecision::Allow;
-}
-
-NavigationDecision classify_navigation(const url::Url& url, std::string_view service_host) {
-  const BuildVariant& variant = app_config().variant;
-  return classify_navigation(url, service_host, variant.default_service_host,
-                             variant.bare_service_domain);
 }
 
 }  // namespace vt

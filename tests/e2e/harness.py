@@ -16,6 +16,7 @@ import ssl
 import subprocess
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 import uuid
 from pathlib import Path
@@ -288,6 +289,11 @@ class Service:
         self._call("/__update/package", {"name": name, "base64": base64.b64encode(data).decode(),
                                          "status": status})
         return package_url(name)
+
+    def requests_for(self, fragment: str) -> list:
+        """Every request on any of the service's ports whose path (with query) contains
+        fragment: {"method", "host", "path", "t"}."""
+        return self._call(f"/__requests?path={urllib.parse.quote(fragment, safe='')}")
 
     def update_requests(self, path: str = UPDATE_PATH) -> int:
         """How many requests the path got (manifest or PACKAGES_PATH + name)."""

@@ -38,7 +38,7 @@ INTERFACE = """<node><interface name="org.freedesktop.Notifications">
 CONTROL = "org.vtops.e2e.Notifications"
 
 
-def serve(record: Path):
+def serve(record: Path, capabilities: list):
     from gi.repository import Gio, GLib
 
     next_id = [0]
@@ -67,7 +67,7 @@ def serve(record: Path):
             invocation.return_value(None)
         elif method == "GetCapabilities":
             log({"method": method})
-            invocation.return_value(GLib.Variant("(as)", (CAPABILITIES,)))
+            invocation.return_value(GLib.Variant("(as)", (capabilities,)))
         elif method == "GetServerInformation":
             log({"method": method})
             invocation.return_value(GLib.Variant("(ssss)", ("vtops-e2e", "Vantiro Ops tests", "1", "1.2")))
@@ -95,12 +95,16 @@ def serve(record: Path):
 class NotificationServer:
     """The recording server in one session; records() lists every call so far."""
 
-    def __init__(self, session):
+    def __init__(self, session, capabilities: list | None = None):
+        """capabilities: what GetCapabilities answers (a server that renders markup says
+        "body-markup")."""
         self.session = session
         self.record = session.root / "notifications.jsonl"
+        self.capabilities = capabilities or CAPABILITIES
 
     def start(self, bus):
-        proc = self.session.spawn("notifications", ["/usr/bin/python3", Path(__file__).resolve(), self.record])
+        proc = self.session.spawn("notifications", ["/usr/bin/python3", Path(__file__).resolve(), self.record,
+                                                    *self.capabilities])
         bus.wait_owner(NAME, proc=proc)
         self.bus = bus
         return self
@@ -121,4 +125,4 @@ class NotificationServer:
 
 
 if __name__ == "__main__":
-    serve(Path(sys.argv[1]))
+    serve(Path(sys.argv[1]), sys.argv[2:] or CAPABILITIES)

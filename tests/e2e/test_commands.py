@@ -61,6 +61,7 @@ class DesktopCase(ClientCase):
     """A session with what a desktop offers: an unlocked keyring and a notification server."""
 
     secret_service = True
+    notification_capabilities = None  # the test server's own list
 
     def setUp(self):
         super().setUp()
@@ -68,7 +69,7 @@ class DesktopCase(ClientCase):
         self.addCleanup(self.bus.close)
         if self.secret_service:
             keyring.start(self.session, self.bus)
-        self.notifications = NotificationServer(self.session).start(self.bus)
+        self.notifications = NotificationServer(self.session, self.notification_capabilities).start(self.bus)
 
     def open_client(self, *args):
         self.client, self.win, report = self.start_client(*args, since=self.service.mark())
@@ -211,6 +212,23 @@ class Badge(DesktopCase):
                 self.assertEqual(props, {"count": shown, "count-visible": visible})
 
 
+class NotifyOnMarkupServer(DesktopCase):
+    """A server that renders markup in bodies gets the page's text escaped: no link, no
+    picture, no formatting a page did not ask for as text. Titles are plain text anyway."""
+
+    notification_capabilities = ["actions", "body", "body-markup"]
+
+    def test_body_is_sent_as_text(self):
+        self.open_client()
+        title = "<i>Neu</i>"
+        body = "<b>fett</b> & <a href=\"https://x.example/\">Link</a> <img src='x'>"
+        self.assertEqual(self.call("desktop_notify", {"title": title, "body": body}), answered())
+        shown = wait_until(self.notifications.shown, 15, "the notification at the server")
+        self.assertEqual(shown[0]["summary"], title)
+        self.assertEqual(shown[0]["body"], "&lt;b&gt;fett&lt;/b&gt; &amp; &lt;a href=&quot;https://x.example/&quot;"
+                                           "&gt;Link&lt;/a&gt; &lt;img src=&#39;x&#39;&gt;")
+
+
 class Notify(DesktopCase):
 
     ROWS = [
@@ -221,6 +239,8 @@ class Notify(DesktopCase):
         # One code point each, though two UTF-16 units and four UTF-8 bytes.
         ("😀" * 121, "ä" * 401, "😀" * 120, "ä" * 400),
         ("  ", "", "  ", ""),  # neither trimmed nor filled in
+        # A server without "body-markup" shows text as it is: nothing to escape.
+        ("A & B", "<b>x</b> & y", "A & B", "<b>x</b> & y"),
     ]
 
     def test_notifications_reach_the_server_cut(self):

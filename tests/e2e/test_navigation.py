@@ -95,3 +95,51 @@ class Navigation(ClientCase):
         hold(lambda: self.session.opened() == [], 3, "an iframe's address reached the opener")
         # The framing page is still the one in the window and still answers.
         self.go(f"{ORIGIN}/login", WINDOW)
+
+
+class BeforeTheRequest(ClientCase):
+    """Main-frame navigations are decided before their request leaves, redirect hops
+    alike: an address that goes to the opener is never asked for by the window."""
+
+    # The test service's plain-http port under another host name: outside, and reachable
+    # without a certificate check that would fail before any request could be seen.
+    OUTSIDE = f"http://127.0.0.1:{HTTP_PORT}"
+
+    def setUp(self):
+        super().setUp()
+        self.client, _, report = self.start_client(since=self.service.mark())
+        self.page = report["page"]
+
+    def handed_out(self, go: str, expect: str, timeout: float = 20):
+        opened_before = len(self.session.opener_calls())
+        self.service.command(self.page, go=go)
+        calls = wait_until(lambda: self.session.opener_calls()[opened_before:], timeout,
+                           f"the opener to receive {expect}")
+        self.assertEqual(calls[0]["args"], [expect])
+
+    def test_outside_addresses_are_never_requested(self):
+        rows = [
+            # what the page navigates to, what the opener gets, paths no server may see
+            (f"{self.OUTSIDE}/outside/n1", f"{self.OUTSIDE}/outside/n1", ["/outside/n1"]),
+            (f"{ORIGIN}/auth/desktop/n2", f"{ORIGIN}/auth/desktop/n2", ["/auth/desktop/n2"]),
+            # An in-app link that redirects out: the redirect target goes to the opener.
+            (f"{ORIGIN}/operator/n3/__redirect?to={quote(f'{self.OUTSIDE}/outside/n3', safe='')}",
+             f"{self.OUTSIDE}/outside/n3", ["/outside/n3"]),
+            # An outside link that would redirect into the operator area stays outside.
+            (f"{self.OUTSIDE}/out/n4/__redirect?to={quote(f'{ORIGIN}/operator/n4', safe='')}",
+             f"{self.OUTSIDE}/out/n4/__redirect?to={quote(f'{ORIGIN}/operator/n4', safe='')}",
+             ["/out/n4", "/operator/n4"]),
+        ]
+        for go, expect, unseen in rows:
+            with self.subTest(go=go):
+                mark = self.service.mark()
+                self.handed_out(go, expect)
+                hold(lambda: all(not self.service.requests_for(p) for p in unseen), 1.0,
+                     f"no request for {unseen}")
+                self.assertEqual([r for r in self.service.reports(mark) if r.get("kind") == "load" and r.get("top")],
+                                 [], "the window left its page")
+
+    def test_a_hanging_outside_server_does_not_delay_the_hand_over(self):
+        # The server would hold its answer back far longer than this wait.
+        self.handed_out(f"{self.OUTSIDE}/slow/n5/__hang", f"{self.OUTSIDE}/slow/n5/__hang", timeout=8)
+        self.assertEqual(self.service.requests_for("/slow/n5"), [])

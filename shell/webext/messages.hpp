@@ -1,0 +1,17 @@
+// What the window and its web-process extension say to each other.
+#pragma once
+
+#include <string_view>
+
+namespace vt::shell::webext {
+
+// Web process → window: a main-frame navigation was stopped before its request left; the
+// window hands the address (the message's string parameter) to the system opener.
+inline constexpr std::string_view open_external_message = "vtops-open-external";
+
+// The initialisation data of the extension: a{ss} with these keys.
+inline constexpr std::string_view service_host_key = "service-host";
+inline constexpr std::string_view default_service_host_key = "default-service-host";
+inline constexpr std::string_view bare_service_domain_key = "bare-service-domain";
+
+}  // namespace vt::shell::webext
