@@ -226,7 +226,7 @@ class NotifyOnMarkupServer(DesktopCase):
         shown = wait_until(self.notifications.shown, 15, "the notification at the server")
         self.assertEqual(shown[0]["summary"], title)
         self.assertEqual(shown[0]["body"], "&lt;b&gt;fett&lt;/b&gt; &amp; &lt;a href=&quot;https://x.example/&quot;"
-                                           "&gt;Link&lt;/a&gt; &lt;img src=&#39;x&#39;&gt;")
+                                           "&gt;Link&lt;/a&gt; &lt;img src=&apos;x&apos;&gt;")
 
 
 class Notify(DesktopCase):
