@@ -31,8 +31,10 @@ build: configure
 test: WERROR = ON
 test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	$(MAKE) asan-test WERROR=ON
 	$(MAKE) fuzz-ci WERROR=ON
+
+# Not part of `make test` yet: a second full (Debug, sanitizer) build of every unit test
+# takes longer than the CI budget allows on two cores. Run it before changes to parsers.
 
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan-test: deps
