@@ -3,10 +3,11 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
+CORE_BUILD ?= build-core
 DEMO_BUILD ?= build-demo
 DEMO_PORT ?= 8443
 
-.PHONY: all deps configure build test e2e demo format format-check bench bench-startup bench-bridge bench-update clean
+.PHONY: all deps configure build test test-core e2e demo format format-check bench bench-startup bench-bridge bench-update clean
 
 all: build
 
@@ -19,8 +20,16 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build format-check
+test: build format-check test-core
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The platform-free core alone (lib/, the shell core, src/ and their unit tests), configured
+# without a backend; the cache check shows no GTK-stack package was even looked for.
+test-core: deps
+	cmake -S . -B $(CORE_BUILD) -G Ninja -DVTOPS_BACKEND=none $(CMAKE_FLAGS)
+	! grep -Eq 'pkg_config_checked_(GTK|WEBKIT|NOTIFY|SECRET|DBUSMENU)' $(CORE_BUILD)/CMakeCache.txt
+	cmake --build $(CORE_BUILD) -j $(JOBS)
+	ctest --test-dir $(CORE_BUILD) --output-on-failure -j $(JOBS)
 
 # Only the end-to-end cases (the real client under Xvfb).
 e2e: build
@@ -71,4 +80,4 @@ package: configure
 	@echo "package: $$(realpath $$(ls -t $(BUILD)/package/vantiro-ops_*.deb | head -1))"
 
 clean:
-	rm -rf $(BUILD) $(DEMO_BUILD)
+	rm -rf $(BUILD) $(CORE_BUILD) $(DEMO_BUILD)
