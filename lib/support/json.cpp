@@ -86,6 +86,23 @@ std::expected<Json, std::string> parse_with(std::string_view text, bool refuse_d
 
 }  // namespace
 
+std::string_view json_kind(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "boolean";
+    case Json::value_t::string:
+      return "string";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return v.is_number() ? "number" : "value";
+  }
+}
+
 std::expected<Json, std::string> parse_json(std::string_view text) {
   return parse_with(text, false);
 }

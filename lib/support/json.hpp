@@ -12,6 +12,10 @@ namespace vt {
 // Insertion-ordered, so answers serialise their members in the order they were set.
 using Json = nlohmann::ordered_json;
 
+// What kind of value v is, in the words configuration and manifest errors use: "null",
+// "boolean", "number", "string", "sequence", "map".
+std::string_view json_kind(const Json& v);
+
 // Parses one JSON text. The error names the position and what was wrong.
 std::expected<Json, std::string> parse_json(std::string_view text);
 

@@ -7,28 +7,11 @@ namespace vt::update {
 
 namespace {
 
-std::string_view type_name(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "boolean";
-    case Json::value_t::string:
-      return "string";
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return v.is_number() ? "number" : "value";
-  }
-}
-
 using Result = std::expected<void, std::string>;
 
 Result invalid_type(const Json& v, std::string_view expected, std::string_view at) {
   std::string text =
-      "invalid type: " + std::string(type_name(v)) + ", expected " + std::string(expected);
+      "invalid type: " + std::string(json_kind(v)) + ", expected " + std::string(expected);
   if (!at.empty()) text += " at `" + std::string(at) + "`";
   return std::unexpected(std::move(text));
 }

@@ -7,23 +7,6 @@ namespace vt {
 
 namespace {
 
-std::string_view type_name(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "boolean";
-    case Json::value_t::string:
-      return "string";
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return v.is_number() ? "number" : "value";
-  }
-}
-
 // Walks one section, remembering the first error with the path where it happened.
 class Reader {
  public:
@@ -37,7 +20,7 @@ class Reader {
   bool expect(const Json& v, bool ok, std::string_view expected, std::string_view at) {
     if (ok) return true;
     return fail(
-        "invalid type: " + std::string(type_name(v)) + ", expected " + std::string(expected), at);
+        "invalid type: " + std::string(json_kind(v)) + ", expected " + std::string(expected), at);
   }
   bool string_at(const Json& v, std::string_view at, std::string& out) {
     if (!expect(v, v.is_string(), "a string", at)) return false;
