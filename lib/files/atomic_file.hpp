@@ -13,7 +13,8 @@ namespace vt {
 
 // The file's bytes; nullopt when it does not exist. Other failures (a folder, no access, a
 // read error) are errors naming the path and the system's reason.
-std::expected<std::optional<std::string>, std::string> read_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::optional<std::string>, std::string> read_file(
+    const std::filesystem::path& path);
 
 // Replaces `path` with `bytes` so that a reader or a crash sees either the old or the new
 // content, never a mix. Missing parent folders are created (0700). On failure the target is

@@ -17,10 +17,10 @@ using Json = nlohmann::ordered_json;
 std::string_view json_kind(const Json& v);
 
 // Parses one JSON text. The error names the position and what was wrong.
-std::expected<Json, std::string> parse_json(std::string_view text);
+[[nodiscard]] std::expected<Json, std::string> parse_json(std::string_view text);
 
 // As parse_json, but a name that occurs twice in one object is an error
 // ("duplicate field `name`"): formats where a repeated field would be ambiguous.
-std::expected<Json, std::string> parse_json_no_duplicates(std::string_view text);
+[[nodiscard]] std::expected<Json, std::string> parse_json_no_duplicates(std::string_view text);
 
 }  // namespace vt

@@ -24,8 +24,9 @@ std::string_view to_string(ParseError e);
 // the components are views into it.
 class Url {
  public:
-  static std::expected<Url, ParseError> parse(std::string_view input);
-  static std::expected<Url, ParseError> parse(std::string_view input, const Url& base);
+  [[nodiscard]] static std::expected<Url, ParseError> parse(std::string_view input);
+  [[nodiscard]] static std::expected<Url, ParseError> parse(std::string_view input,
+                                                            const Url& base);
 
   // Serialisation ("href"), without and with the fragment.
   std::string_view href() const { return href_; }

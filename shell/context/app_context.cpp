@@ -1,5 +1,7 @@
 #include "shell/context/app_context.hpp"
 
+#include "url/url.hpp"
+
 namespace vt {
 
 std::expected<AppContext, std::string> build_app_context(const ContextInputs& in) {
@@ -21,6 +23,12 @@ std::expected<AppContext, std::string> build_app_context(const ContextInputs& in
   ctx.assets = in.assets;
   ctx.window_icon = make_window_icon(in.icon_png, in.system_icon_size);
   return ctx;
+}
+
+std::uint16_t dev_service_port(const BuildVariant& variant) {
+  auto start = url::Url::parse(variant.start_url);
+  if (!start || start->hostname() != variant.default_service_host) return 443;
+  return start->port_number().value_or(443);
 }
 
 }  // namespace vt

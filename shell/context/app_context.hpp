@@ -2,6 +2,7 @@
 // table and default window icon.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -32,6 +33,10 @@ struct ContextInputs {
 
 // Fails with a one-line diagnostic when the compiled-in data is unusable (which a correct
 // build never produces); a missing window icon is not a failure.
-std::expected<AppContext, std::string> build_app_context(const ContextInputs& in);
+[[nodiscard]] std::expected<AppContext, std::string> build_app_context(const ContextInputs& in);
+
+// The service's port on the development host: the start URL's when it is on that host, 443
+// otherwise.
+[[nodiscard]] std::uint16_t dev_service_port(const BuildVariant& variant);
 
 }  // namespace vt

@@ -141,4 +141,15 @@ std::expected<void, std::string> check_updater_settings(const UpdaterSettings& s
   return {};
 }
 
+std::expected<PluginSettings, std::string> read_plugin_settings(const Json& plugins) {
+  auto deep_link = read_deep_link_settings(plugins);
+  if (!deep_link) return std::unexpected(deep_link.error());
+  auto updater = read_updater_settings(plugins);
+  if (!updater) return std::unexpected(updater.error());
+  if (auto secure = check_updater_settings(*updater); !secure) {
+    return std::unexpected(secure.error());
+  }
+  return PluginSettings{std::move(*deep_link), std::move(*updater)};
+}
+
 }  // namespace vt

@@ -31,11 +31,22 @@ struct UpdaterSettings {
 
 // Reads a plug-in's section from the plug-in object. A missing section gives the defaults;
 // a section of the wrong shape gives "plugins.<name>: <what is wrong>".
-std::expected<DeepLinkSettings, std::string> read_deep_link_settings(const Json& plugins);
-std::expected<UpdaterSettings, std::string> read_updater_settings(const Json& plugins);
+[[nodiscard]] std::expected<DeepLinkSettings, std::string> read_deep_link_settings(
+    const Json& plugins);
+[[nodiscard]] std::expected<UpdaterSettings, std::string> read_updater_settings(
+    const Json& plugins);
 
 // The check the updater makes when it starts: every endpoint must be HTTPS unless insecure
 // transport was explicitly allowed.
-std::expected<void, std::string> check_updater_settings(const UpdaterSettings& settings);
+[[nodiscard]] std::expected<void, std::string> check_updater_settings(
+    const UpdaterSettings& settings);
+
+// Both sections as start-up needs them: the deep-link section, then the updater section,
+// which must also pass check_updater_settings. The first error ends start-up.
+struct PluginSettings {
+  DeepLinkSettings deep_link;
+  UpdaterSettings updater;
+};
+[[nodiscard]] std::expected<PluginSettings, std::string> read_plugin_settings(const Json& plugins);
 
 }  // namespace vt

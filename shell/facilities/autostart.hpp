@@ -9,7 +9,7 @@ namespace vt::shell {
 class Autostart {
  public:
   virtual ~Autostart() = default;
-  virtual std::expected<bool, std::string> is_enabled() const = 0;
+  [[nodiscard]] virtual std::expected<bool, std::string> is_enabled() const = 0;
   virtual std::expected<void, std::string> enable() = 0;
   virtual std::expected<void, std::string> disable() = 0;
 };

@@ -17,7 +17,7 @@ class DeepLink {
   // Makes the desktop hand links of the configured schemes to this program.
   virtual std::expected<void, std::string> register_schemes() = 0;
   // The links on the program's own command line (by the single-argument rule).
-  virtual std::vector<std::string> start_links() const = 0;
+  [[nodiscard]] virtual std::vector<std::string> start_links() const = 0;
   // A later launch's arguments: an accepted link becomes the current link and is announced
   // to the listeners at once, as a JSON array of URL strings.
   virtual void handle_args(std::span<const std::string> args) = 0;
@@ -26,7 +26,7 @@ class DeepLink {
 
 // The single-argument rule: the program path and exactly one more argument, which parses as
 // a URL whose scheme is one of `schemes`.
-std::optional<std::string> accepted_link(std::span<const std::string> args,
-                                         std::span<const std::string> schemes);
+[[nodiscard]] std::optional<std::string> accepted_link(std::span<const std::string> args,
+                                                       std::span<const std::string> schemes);
 
 }  // namespace vt::shell

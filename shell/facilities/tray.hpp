@@ -46,14 +46,14 @@ class TrayIcon {
   virtual ~TrayIcon() = default;
   virtual std::string_view id() const = 0;
   virtual std::expected<void, std::string> set_tooltip(std::string_view text) = 0;
-  virtual MenuItem* item(std::string_view id) = 0;  // nullptr for unknown ids
+  [[nodiscard]] virtual MenuItem* item(std::string_view id) = 0;  // nullptr for unknown ids
 };
 
 class TrayFacility {
  public:
   virtual ~TrayFacility() = default;
-  virtual std::expected<TrayIcon*, std::string> create(TrayIconOptions options) = 0;
-  virtual TrayIcon* get(std::string_view id) = 0;  // nullptr when there is none
+  [[nodiscard]] virtual std::expected<TrayIcon*, std::string> create(TrayIconOptions options) = 0;
+  [[nodiscard]] virtual TrayIcon* get(std::string_view id) = 0;  // nullptr when there is none
 };
 
 }  // namespace vt::shell

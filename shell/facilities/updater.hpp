@@ -19,9 +19,10 @@ class Updater {
  public:
   virtual ~Updater() = default;
   // The announced update when it is newer than the running version; nullopt when not.
-  virtual std::expected<std::optional<update::UpdateDescriptor>, std::string> check() = 0;
+  [[nodiscard]] virtual std::expected<std::optional<update::UpdateDescriptor>, std::string>
+  check() = 0;
   // The whole package, already verified against the descriptor's signature.
-  virtual std::expected<ByteBuffer, std::string> download(
+  [[nodiscard]] virtual std::expected<ByteBuffer, std::string> download(
       const update::UpdateDescriptor& update) = 0;
   // Verifies the package again and installs it. Success means the caller should restart
   // the application into the new version.
@@ -33,7 +34,7 @@ class UpdaterFacility {
  public:
   virtual ~UpdaterFacility() = default;
   // Fails when the configuration is unusable (no endpoint, an endpoint that is not HTTPS).
-  virtual std::expected<std::unique_ptr<Updater>, std::string> build() = 0;
+  [[nodiscard]] virtual std::expected<std::unique_ptr<Updater>, std::string> build() = 0;
 };
 
 }  // namespace vt::shell

@@ -46,11 +46,11 @@ class Window {
   virtual std::expected<void, std::string> hide() = 0;
   virtual std::expected<void, std::string> unminimize() = 0;
   virtual std::expected<void, std::string> set_focus() = 0;
-  virtual std::expected<bool, std::string> is_focused() const = 0;
-  virtual std::expected<bool, std::string> is_visible() const = 0;
-  virtual std::expected<std::string, std::string> title() const = 0;
+  [[nodiscard]] virtual std::expected<bool, std::string> is_focused() const = 0;
+  [[nodiscard]] virtual std::expected<bool, std::string> is_visible() const = 0;
+  [[nodiscard]] virtual std::expected<std::string, std::string> title() const = 0;
   // Width and height of the content area, in logical pixels.
-  virtual std::expected<std::pair<int, int>, std::string> inner_size() const = 0;
+  [[nodiscard]] virtual std::expected<std::pair<int, int>, std::string> inner_size() const = 0;
   virtual std::expected<void, std::string> navigate(const url::Url& url) = 0;
   // A count on the program's launcher entry; nullopt removes it.
   virtual std::expected<void, std::string> set_badge(std::optional<std::uint32_t> count) = 0;
@@ -60,8 +60,8 @@ class Window {
 class WindowFacility {
  public:
   virtual ~WindowFacility() = default;
-  virtual std::expected<Window*, std::string> create(WindowOptions options) = 0;
-  virtual Window* get(std::string_view label) = 0;  // nullptr when there is none
+  [[nodiscard]] virtual std::expected<Window*, std::string> create(WindowOptions options) = 0;
+  [[nodiscard]] virtual Window* get(std::string_view label) = 0;  // nullptr when there is none
 };
 
 }  // namespace vt::shell

@@ -1,4 +1,4 @@
-#include "shell/gtk/backend.hpp"
+#include "shell/backend.hpp"
 
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -15,7 +15,7 @@
 #include "shell/gtk/dev_trust.hpp"
 #include "shell/gtk/gio_deep_link.hpp"
 #include "shell/gtk/gio_opener.hpp"
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handle.hpp"
 #include "shell/gtk/libnotify_notifier.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -26,9 +26,10 @@
 #include "shell/gtk/window_state_tracker.hpp"
 #include "shell/linux/json_file_store.hpp"
 #include "shell/linux/xdg_autostart.hpp"
-#include "shell/updater/update_client.hpp"
+#include "shell/updater/updater_config.hpp"
 
-namespace vt::shell::gtk {
+namespace vt::shell {
+namespace gtk {
 
 namespace {
 
@@ -97,43 +98,15 @@ std::string program_path(const char* argv0) {
 void set_default_icon(const AppContext& ctx) {
   if (!ctx.window_icon) return;
   const RgbaImage& icon = *ctx.window_icon;
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+  GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                          icon.width, icon.height, icon.width * 4));
-  g_bytes_unref(bytes);
   if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
-}
-
-// The name PackageKit is shown for the package file: only characters a file name can hold.
-std::string package_file_name(std::string_view package, std::string_view version) {
-  std::string name = std::string(package) + "_" + std::string(version) + ".deb";
-  for (char& c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '+' || c == '-' || c == '_';
-    if (!plain) c = '_';
-  }
-  return name;
 }
 
 std::unique_ptr<HttpUpdaterFacility> make_updater(Backend& b, UpdaterSettings settings) {
   const AppContext& ctx = *b.options.context;
-  const BuildVariant& variant = ctx.config->variant;
-  UpdaterConfig config;
-  config.settings = std::move(settings);
-  config.current = ctx.version;
-  config.product_token = std::string(ctx.config->package.package_name) + "-updater";
-  config.target = std::string(variant.platform);
-  config.arch = std::string(variant.arch);
-  config.installer_kind = std::string(variant.installer_kind);
-  config.trust.dev_ca_pem = variant.dev_ca_pem;
-  config.trust.dev_host = std::string(variant.default_service_host);
-  if (auto start = url::Url::parse(variant.start_url);
-      start && start->hostname() == config.trust.dev_host) {
-    config.trust.dev_port = start->port_number().value_or(443);
-  }
-  config.trust.accept_invalid_certs = config.settings.dangerous_accept_invalid_certs;
-  config.trust.accept_invalid_hostnames = config.settings.dangerous_accept_invalid_hostnames;
-  config.trust.allow_plain_http = config.settings.dangerous_insecure_transport_protocol;
+  UpdaterConfig config = updater_config(ctx, std::move(settings));
   config.cancelled = [runtime = b.runtime.get()] { return runtime->stopping(); };
   config.install_package = [package = std::string(ctx.config->package.package_name)](
                                std::span<const std::uint8_t> bytes, update::PackageForm,
@@ -183,13 +156,13 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
   b.args = args;
   b.runtime = std::make_unique<AsyncRuntime>(post_to_main);
 
-  auto link_settings = read_deep_link_settings(ctx.plugins);
-  if (!link_settings) return std::unexpected(link_settings.error());
+  auto settings = read_plugin_settings(ctx.plugins);
+  if (!settings) return std::unexpected(settings.error());
   b.deep_link = std::make_unique<GioDeepLink>(
       DesktopEntryInfo{fs::path(g_get_user_data_dir()) / "applications",
                        std::string(g_get_prgname()) + ".desktop",
                        std::string(ctx.config->product_name), program},
-      link_settings->schemes, args);
+      settings->deep_link.schemes, args);
 
   b.window_state = std::make_unique<WindowStateTracker>(config_dir(ctx) / ".window-state.json",
                                                         b.options.window_state_kinds);
@@ -200,12 +173,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
       fs::path(g_get_user_config_dir()) / "autostart", std::string(ctx.config->identifier),
       std::string(ctx.config->product_name), program, b.options.autostart_args);
 
-  auto updater = read_updater_settings(ctx.plugins);
-  if (!updater) return std::unexpected(updater.error());
-  if (auto secure = check_updater_settings(*updater); !secure) {
-    return std::unexpected(secure.error());
-  }
-  b.updater = make_updater(b, std::move(*updater));
+  b.updater = make_updater(b, std::move(settings->updater));
 
   b.credentials = std::make_unique<SecretStore>();
   b.tray = std::make_unique<SniTrayFacility>(
@@ -221,11 +189,8 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
   g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), &b);
   register_local_scheme(web, &ctx.assets);
   b.trust = {std::string(ctx.config->variant.dev_ca_file),
-             std::string(ctx.config->variant.default_service_host)};
-  if (auto start = url::Url::parse(ctx.config->variant.start_url);
-      start && start->hostname() == b.trust.host) {
-    b.trust.port = start->port_number().value_or(443);
-  }
+             std::string(ctx.config->variant.default_service_host),
+             dev_service_port(ctx.config->variant)};
   b.page_calls = [&b](std::string_view label, const PageOrigin& origin, std::string_view key,
                       const CommandArgs& call_args, Responder respond) {
     if (b.app && b.hooks.page_call) {
@@ -260,11 +225,10 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
 }
 
 std::vector<std::string> command_line_args(GApplicationCommandLine* cmdline) {
-  gchar** argv = g_application_command_line_get_arguments(cmdline, nullptr);
+  GStrvPtr argv(g_application_command_line_get_arguments(cmdline, nullptr));
   std::vector<std::string> args;
-  for (gchar** a = argv; a && *a; ++a)
+  for (gchar** a = argv.get(); a && *a; ++a)
     args.emplace_back(*a);
-  g_strfreev(argv);
   return args;
 }
 
@@ -272,11 +236,7 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer da
   auto* b = static_cast<Backend*>(data);
   if (g_application_command_line_get_is_remote(cmdline)) {
     if (b->app && b->hooks.second_launch) {
-      gchar** argv = g_application_command_line_get_arguments(cmdline, nullptr);
-      std::vector<std::string> args;
-      for (gchar** a = argv; a && *a; ++a)
-        args.emplace_back(*a);
-      g_strfreev(argv);
+      const std::vector<std::string> args = command_line_args(cmdline);
       const gchar* cwd = g_application_command_line_get_cwd(cmdline);
       b->hooks.second_launch(*b->app, args, cwd ? cwd : "");
     }
@@ -360,8 +320,11 @@ void exec_program(const Restart& r) {
 
 }  // namespace
 
-std::expected<int, std::string> run(int argc, char** argv, const BackendOptions& options,
-                                    BackendHooks hooks) {
+}  // namespace gtk
+
+std::expected<int, std::string> run_backend(int argc, char** argv, const BackendOptions& options,
+                                            BackendHooks hooks) {
+  using namespace gtk;
   std::optional<Restart> restart;
   auto status = run_loop(argc, argv, options, std::move(hooks), restart);
   // Restarted only once everything of this run is torn down and the window state is saved.
@@ -369,4 +332,4 @@ std::expected<int, std::string> run(int argc, char** argv, const BackendOptions&
   return status;
 }
 
-}  // namespace vt::shell::gtk
+}  // namespace vt::shell

@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "shell/gtk/handle.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/page_protocol.hpp"
 
 namespace vt::shell::gtk {
 
@@ -11,38 +13,6 @@ namespace {
 
 constexpr const char* handler_name = "vtops";
 constexpr const char* world_name = "vantiro-ops-bridge";
-
-// Main world, top frame: the page's `invoke`.
-constexpr const char* page_script = R"JS((() => {
-  const pending = new Map();
-  let next = 0;
-  document.addEventListener("__vt_ops_ipc_answer", (e) => {
-    let m;
-    try { m = JSON.parse(e.detail); } catch (_) { return; }
-    const p = m && pending.get(m.id);
-    if (!p) return;
-    pending.delete(m.id);
-    if (m.ok) p.resolve(m.value); else p.reject(m.error);
-  });
-  const invoke = (command, args) => new Promise((resolve, reject) => {
-    const id = ++next;
-    const call = { id, command: String(command) };
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      const view = args instanceof ArrayBuffer ? new Uint8Array(args)
-          : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      call.bytes = Array.from(view);
-    } else {
-      call.args = args === undefined ? {} : args;
-    }
-    let text;
-    try { text = JSON.stringify(call); } catch (err) { reject(String(err)); return; }
-    pending.set(id, { resolve, reject });
-    document.dispatchEvent(new CustomEvent("__vt_ops_ipc_call", { detail: text }));
-  });
-  Object.defineProperty(window, "__VT_OPS_IPC__", {
-    value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
-  });
-})();)JS";
 
 // Isolated world, top frame: relays calls to the handler and its answers back.
 constexpr const char* relay_script = R"JS((() => {
@@ -65,103 +35,55 @@ struct BridgeState {
   const PageCallHandler* handler;
 };
 
-// Holds the pending reply; answers exactly once, on the main thread, and answers with an
-// error if the code that took the call never does, so the page's promise always settles.
-class Reply {
- public:
-  Reply(WebKitScriptMessageReply* reply, JSCContext* context, Json id)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))),
-        id_(std::move(id)) {}
-  ~Reply() {
-    if (!done_) send(std::unexpected(std::string("no answer")));
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
-  }
-  Reply(const Reply&) = delete;
-  Reply& operator=(const Reply&) = delete;
-
-  void send(const CommandResult& result) {
-    if (done_) return;
-    done_ = true;
-    Json answer;
-    answer["id"] = id_;
-    answer["ok"] = result.has_value();
-    if (result) {
-      answer["value"] = *result;
-    } else {
-      answer["error"] = result.error();
-    }
-    const std::string text = answer.dump(-1, ' ', false, Json::error_handler_t::replace);
-    JSCValue* value = jsc_value_new_string(context_, text.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
-  }
-
- private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
-  Json id_;
-  bool done_ = false;
-};
+// The WebKit side of one answer: the pending reply and the script context it returns into.
+PageAnswer::Sender reply_sender(WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto held = share<WebKitScriptMessageReply, webkit_script_message_reply_ref,
+                    webkit_script_message_reply_unref>(reply);
+  auto in = share<JSCContext, g_object_ref, g_object_unref>(context);
+  return [held, in](const std::string& text) {
+    GObjectPtr<JSCValue> value(jsc_value_new_string(in.get(), text.c_str()));
+    webkit_script_message_reply_return_value(held.get(), value.get());
+  };
+}
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
+  const std::string malformed(malformed_call_text);
   if (!jsc_value_is_string(value)) {
-    webkit_script_message_reply_return_error_message(reply, "malformed call");
+    webkit_script_message_reply_return_error_message(reply, malformed.c_str());
     return TRUE;
   }
-  gchar* raw = jsc_value_to_string(value);
-  auto call = parse_json(raw);
-  g_free(raw);
-  if (!call || !call->is_object() || !call->contains("id") || !(*call)["command"].is_string()) {
-    webkit_script_message_reply_return_error_message(reply, "malformed call");
+  auto call = parse_page_call(GCharPtr(jsc_value_to_string(value)).get());
+  if (!call) {
+    webkit_script_message_reply_return_error_message(reply, call.error().c_str());
     return TRUE;
   }
-
-  CommandArgs args = Json::object();
-  if (auto bytes = call->find("bytes"); bytes != call->end() && bytes->is_array()) {
-    std::vector<std::uint8_t> payload;
-    for (const auto& b : *bytes) {
-      if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) {
-        webkit_script_message_reply_return_error_message(reply, "malformed call");
-        return TRUE;
-      }
-      payload.push_back(static_cast<std::uint8_t>(b.get<std::uint64_t>()));
-    }
-    args = std::move(payload);
-  } else if (auto a = call->find("args"); a != call->end()) {
-    args = *a;
-  }
-
-  auto pending = std::make_shared<Reply>(reply, jsc_value_get_context(value), (*call)["id"]);
-  Responder respond = [pending](CommandResult result) {
-    if (g_main_context_is_owner(g_main_context_default())) {
-      pending->send(result);
-    } else {
-      post_to_main([pending, result = std::move(result)] { pending->send(result); });
-    }
-  };
-  const std::string key = (*call)["command"].get<std::string>();
-  (*state->handler)(state->label, state->origin_of(), key, args, std::move(respond));
+  auto answer = std::make_shared<PageAnswer>(std::move(call->id),
+                                             reply_sender(reply, jsc_value_get_context(value)));
+  (*state->handler)(state->label, state->origin_of(), call->command, call->args,
+                    page_responder(std::move(answer), run_on_main));
   return TRUE;
 }
 
 }  // namespace
 
+void add_top_frame_script(WebKitUserContentManager* manager, const char* source,
+                          const char* world) {
+  Handle<WebKitUserScript, webkit_user_script_unref> script(
+      world
+          ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                             nullptr, nullptr)
+          : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
+}
+
 void install_bridge(WebKitUserContentManager* manager, std::string label, OriginSource origin_of,
                     const PageCallHandler* handler) {
-  WebKitUserScript* page =
-      webkit_user_script_new(page_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, page);
-  webkit_user_script_unref(page);
-  WebKitUserScript* relay = webkit_user_script_new_for_world(
-      relay_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, relay);
-  webkit_user_script_unref(relay);
+  add_top_frame_script(manager, std::string(page_script).c_str(), nullptr);
+  add_top_frame_script(manager, relay_script, world_name);
 
   auto* state = new BridgeState{std::move(label), std::move(origin_of), handler};
   g_signal_connect_data(

@@ -17,6 +17,11 @@ namespace vt::shell::gtk {
 // Asked for the origin of the page at the moment a call arrives.
 using OriginSource = std::function<PageOrigin()>;
 
+// Adds a script that runs in the top frame before the page's own scripts, in the page's
+// world (`world` nullptr) or in the named isolated world.
+void add_top_frame_script(WebKitUserContentManager* manager, const char* source,
+                          const char* world = nullptr);
+
 // Adds the scripts and the handler to `manager` (one per web view). Calls go to `handler`
 // with `label` and the origin `origin_of` reports; `handler` must outlive the manager.
 void install_bridge(WebKitUserContentManager* manager, std::string label, OriginSource origin_of,

@@ -1,6 +1,6 @@
 #include "shell/gtk/dev_trust.hpp"
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handle.hpp"
 #include "shell/local_origin.hpp"
 #include "url/url.hpp"
 
@@ -14,9 +14,7 @@ gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
   auto url = url::Url::parse(failing_uri);
   if (!url || url->hostname() != trust->host) return FALSE;
 
-  GError* raw = nullptr;
-  GObjectPtr<GTlsCertificate> ca(g_tls_certificate_new_from_file(trust->ca_file.c_str(), &raw));
-  GErrorPtr error(raw);
+  GObjectPtr<GTlsCertificate> ca(g_tls_certificate_new_from_file(trust->ca_file.c_str(), nullptr));
   if (!ca) return FALSE;
   const std::string host(url->hostname());
   GObjectPtr<GSocketConnectable> identity(
@@ -49,11 +47,10 @@ void on_client_event(GSocketClient*, GSocketClientEvent event, GSocketConnectabl
 
 void on_connected(GObject* source, GAsyncResult* result, gpointer data) {
   auto* job = static_cast<Prefetch*>(data);
-  GError* raw = nullptr;
+  GObjectPtr<GSocketClient> client(G_SOCKET_CLIENT(source));  // started by start_prefetch
   GObjectPtr<GSocketConnection> connection(
-      g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(source), result, &raw));
-  GErrorPtr error(raw);
-  g_object_unref(source);
+      g_socket_client_connect_to_host_finish(client.get(), result, nullptr));
+  client.reset();
   if (!connection) {
     g_timeout_add_seconds(
         prefetch_retry_seconds,
@@ -88,9 +85,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (event != WEBKIT_LOAD_COMMITTED || trust->fetching) return;
   auto url = url::Url::parse(webkit_web_view_get_uri(view));
   if (!url || url->scheme() != local_asset_scheme) return;
-  GError* raw = nullptr;
-  GObjectPtr<GTlsDatabase> database(g_tls_file_database_new(trust->ca_file.c_str(), &raw));
-  GErrorPtr error(raw);
+  GObjectPtr<GTlsDatabase> database(g_tls_file_database_new(trust->ca_file.c_str(), nullptr));
   if (!database) return;
   trust->fetching = true;
   start_prefetch(new Prefetch{webkit_web_view_get_context(view), trust, std::move(database)});

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handle.hpp"
 
 namespace vt::shell::gtk {
 
@@ -10,8 +10,7 @@ std::expected<void, std::string> GioOpener::open_url(std::string_view url) {
   const std::string text(url);
   GError* raw = nullptr;
   if (g_app_info_launch_default_for_uri(text.c_str(), nullptr, &raw)) return {};
-  GErrorPtr error(raw);
-  return std::unexpected(std::string(error ? error->message : "no handler for this address"));
+  return error_value(raw, "no handler for this address");
 }
 
 }  // namespace vt::shell::gtk

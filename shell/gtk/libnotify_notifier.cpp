@@ -1,6 +1,6 @@
 #include "shell/gtk/libnotify_notifier.hpp"
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handle.hpp"
 
 namespace vt::shell::gtk {
 
@@ -9,10 +9,9 @@ LibnotifyNotifier::LibnotifyNotifier(const std::string& app_name) {
 }
 
 LibnotifyNotifier::~LibnotifyNotifier() {
-  for (NotifyNotification* n : open_) {
-    g_signal_handlers_disconnect_by_data(n, this);
-    g_object_unref(n);
-  }
+  for (const auto& n : open_)
+    g_signal_handlers_disconnect_by_data(n.get(), this);
+  open_.clear();
   notify_uninit();
 }
 
@@ -41,18 +40,14 @@ std::string as_text(std::string_view body) {
 std::expected<void, std::string> LibnotifyNotifier::show(std::string_view title,
                                                          std::string_view body) {
   const std::string t(title), b = as_text(body);
-  NotifyNotification* n = notify_notification_new(t.c_str(), b.c_str(), nullptr);
+  GObjectPtr<NotifyNotification> n(notify_notification_new(t.c_str(), b.c_str(), nullptr));
   // The body click of most notification servers is the "default" action.
-  notify_notification_add_action(n, "default", "Öffnen", on_default_action, this, nullptr);
-  notify_notification_set_hint(n, "desktop-entry", g_variant_new_string(g_get_prgname()));
+  notify_notification_add_action(n.get(), "default", "Öffnen", on_default_action, this, nullptr);
+  notify_notification_set_hint(n.get(), "desktop-entry", g_variant_new_string(g_get_prgname()));
   GError* raw = nullptr;
-  if (!notify_notification_show(n, &raw)) {
-    GErrorPtr error(raw);
-    g_object_unref(n);
-    return std::unexpected(std::string(error ? error->message : "notification not shown"));
-  }
-  g_signal_connect(n, "closed", G_CALLBACK(on_closed), this);
-  open_.push_back(n);
+  if (!notify_notification_show(n.get(), &raw)) return error_value(raw, "notification not shown");
+  g_signal_connect(n.get(), "closed", G_CALLBACK(on_closed), this);
+  open_.push_back(std::move(n));
   return {};
 }
 
@@ -63,9 +58,8 @@ void LibnotifyNotifier::on_default_action(NotifyNotification*, char*, gpointer d
 
 void LibnotifyNotifier::on_closed(NotifyNotification* n, gpointer data) {
   auto* self = static_cast<LibnotifyNotifier*>(data);
-  self->open_.remove(n);
   g_signal_handlers_disconnect_by_data(n, self);
-  g_object_unref(n);
+  self->open_.remove_if([n](const auto& open) { return open.get() == n; });
 }
 
 }  // namespace vt::shell::gtk

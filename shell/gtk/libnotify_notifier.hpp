@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/facilities/notifier.hpp"
+#include "shell/gtk/handle.hpp"
 
 namespace vt::shell::gtk {
 
@@ -27,7 +28,7 @@ class LibnotifyNotifier : public Notifier {
 
   std::function<void()> activated_;
   // Shown notifications stay referenced until closed, or their click would go nowhere.
-  std::list<NotifyNotification*> open_;
+  std::list<GObjectPtr<NotifyNotification>> open_;
 };
 
 }  // namespace vt::shell::gtk

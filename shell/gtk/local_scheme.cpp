@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handle.hpp"
 #include "shell/local_origin.hpp"
 #include "url/url.hpp"
 
@@ -24,11 +24,11 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   if (!served) return fail(request, "local page unavailable");
 
   auto* body = new std::string(std::move(served->body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  const gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const gint64 length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+  bytes.reset();
 
   GObjectPtr<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.get(), length));

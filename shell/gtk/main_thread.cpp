@@ -15,4 +15,12 @@ void post_to_main(std::function<void()> fn) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+void run_on_main(std::function<void()> fn) {
+  if (g_main_context_is_owner(g_main_context_default())) {
+    fn();
+  } else {
+    post_to_main(std::move(fn));
+  }
+}
+
 }  // namespace vt::shell::gtk

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handle.hpp"
 
 namespace vt::shell::gtk {
 
@@ -41,16 +41,6 @@ std::string exit_name(guint32 exit) {
   if (exit < std::size(kExitNames)) return kExitNames[exit];
   return "exit code " + std::to_string(exit);
 }
-
-struct MainContextUnref {
-  void operator()(GMainContext* c) const { g_main_context_unref(c); }
-};
-struct VariantUnref {
-  void operator()(GVariant* v) const {
-    if (v) g_variant_unref(v);
-  }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
 // The remote error name GDBus prefixes to messages means nothing to the reader.
 std::string message_of(GError* error) {
@@ -176,7 +166,7 @@ void on_released(gpointer data) {
 void on_install_reply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* state = static_cast<TransactionState*>(data);
   GError* raw = nullptr;
-  VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
   state->call_error.reset(raw);
   state->call_done = true;
 }
@@ -229,7 +219,7 @@ std::expected<void, std::string> run_transaction(GMainContext* context, GDBusCon
 
   // Interactive: PackageKit may then ask for the administrator's consent through polkit.
   const gchar* hints[] = {"interactive=true", nullptr};
-  VariantPtr hinted(g_dbus_connection_call_sync(
+  GVariantPtr hinted(g_dbus_connection_call_sync(
       bus, owner, transaction, kTransactionInterface, "SetHints", g_variant_new("(^as)", hints),
       nullptr, G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION, kNoTimeout, nullptr, &raw));
   if (!hinted) {
@@ -258,7 +248,7 @@ std::expected<void, std::string> run_transaction(GMainContext* context, GDBusCon
 // A system-bus connection of this call's own keeps its subscriptions apart from every other
 // caller's, so calls from several threads cannot see each other's signals.
 std::expected<void, std::string> install_file(const std::string& path) {
-  std::unique_ptr<GMainContext, MainContextUnref> context(g_main_context_new());
+  GMainContextPtr context(g_main_context_new());
   g_main_context_push_thread_default(context.get());
 
   TransactionState state;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handle.hpp"
 
 namespace vt::shell::gtk {
 
@@ -53,24 +53,31 @@ struct WriteJob {
 
 // The table owns copies of the values: libsecret keeps a reference to it past the call that
 // takes it (until the service is connected), so it must not point into the caller's strings.
-GHashTable* attributes(const std::string& service, const std::string& account) {
-  GHashTable* a = g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free);
-  g_hash_table_insert(a, const_cast<char*>("service"), g_strdup(service.c_str()));
-  g_hash_table_insert(a, const_cast<char*>("account"), g_strdup(account.c_str()));
+GHashTablePtr attributes(const std::string& service, const std::string& account) {
+  GHashTablePtr a(g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, g_free));
+  g_hash_table_insert(a.get(), const_cast<char*>("service"), g_strdup(service.c_str()));
+  g_hash_table_insert(a.get(), const_cast<char*>("account"), g_strdup(account.c_str()));
   return a;
 }
+
+void free_object_list(GList* list) {
+  g_list_free_full(list, g_object_unref);
+}
+using GObjectListPtr = Handle<GList, free_object_list>;
+// Wipes the memory before freeing it.
+using SecretPtr = Handle<gchar, secret_password_free>;
 
 // A lookup that found nothing may also mean a locked keyring whose unlock was dismissed.
 // Searching without unlocking tells the two apart.
 void on_search(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<ReadJob> job(static_cast<ReadJob*>(data));
   GError* raw = nullptr;
-  GList* items = secret_service_search_finish(SECRET_SERVICE(source), result, &raw);
+  GObjectListPtr items(secret_service_search_finish(SECRET_SERVICE(source), result, &raw));
   GErrorPtr error(raw);
   bool locked = false;
-  for (GList* i = items; i; i = i->next)
+  for (GList* i = items.get(); i; i = i->next)
     locked |= secret_item_get_locked(SECRET_ITEM(i->data));
-  g_list_free_full(items, g_object_unref);
+  items.reset();
   if (error) return job->done(std::unexpected(CredentialError{false, display_text(error.get())}));
   if (locked) {
     return job->done(std::unexpected(
@@ -88,15 +95,14 @@ void on_service(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<ReadJob> owned(job);
     return owned->done(std::unexpected(CredentialError{false, display_text(error.get())}));
   }
-  GHashTable* attrs = attributes(job->service, job->account);
-  secret_service_search(service.get(), schema(), attrs, SECRET_SEARCH_ALL, nullptr, on_search, job);
-  g_hash_table_unref(attrs);
+  secret_service_search(service.get(), schema(), attributes(job->service, job->account).get(),
+                        SECRET_SEARCH_ALL, nullptr, on_search, job);
 }
 
 void on_lookup(GObject*, GAsyncResult* result, gpointer data) {
   auto* job = static_cast<ReadJob*>(data);
   GError* raw = nullptr;
-  gchar* secret = secret_password_lookup_finish(result, &raw);
+  SecretPtr secret(secret_password_lookup_finish(result, &raw));
   GErrorPtr error(raw);
   if (error) {
     std::unique_ptr<ReadJob> owned(job);
@@ -107,9 +113,9 @@ void on_lookup(GObject*, GAsyncResult* result, gpointer data) {
     return secret_service_get(SECRET_SERVICE_NONE, nullptr, on_service, job);
   }
   std::unique_ptr<ReadJob> owned(job);
-  const bool text = g_utf8_validate(secret, -1, nullptr);
-  std::string value = text ? std::string(secret) : std::string();
-  secret_password_free(secret);  // wipes the memory
+  const bool text = g_utf8_validate(secret.get(), -1, nullptr);
+  std::string value = text ? std::string(secret.get()) : std::string();
+  secret.reset();
   if (!text)
     return owned->done(std::unexpected(CredentialError{false, "Data is not UTF-8 encoded"}));
   owned->done(std::move(value));
@@ -129,19 +135,16 @@ void on_store(GObject*, GAsyncResult* result, gpointer data) {
 void SecretStore::read(std::string service, std::string account,
                        std::function<void(std::expected<std::string, CredentialError>)> done) {
   auto* job = new ReadJob{std::move(service), std::move(account), std::move(done)};
-  GHashTable* attrs = attributes(job->service, job->account);
-  secret_password_lookupv(schema(), attrs, nullptr, on_lookup, job);
-  g_hash_table_unref(attrs);
+  secret_password_lookupv(schema(), attributes(job->service, job->account).get(), nullptr,
+                          on_lookup, job);
 }
 
 void SecretStore::write(std::string service, std::string account, std::string secret,
                         std::function<void(std::expected<void, std::string>)> done) {
   auto* job = new WriteJob{std::move(done)};
-  GHashTable* attrs = attributes(service, account);
   const std::string label = service + " (" + account + ")";
-  secret_password_storev(schema(), attrs, SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                         nullptr, on_store, job);
-  g_hash_table_unref(attrs);
+  secret_password_storev(schema(), attributes(service, account).get(), SECRET_COLLECTION_DEFAULT,
+                         label.c_str(), secret.c_str(), nullptr, on_store, job);
   // Do not keep a copy of the secret around longer than the call.
   std::fill(secret.begin(), secret.end(), '\0');
 }

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handle.hpp"
 #include "shell/gtk/main_thread.hpp"
 
 namespace vt::shell::gtk {
@@ -45,10 +45,6 @@ constexpr const char* introspection = R"XML(<node>
   </interface>
 </node>)XML";
 
-bool on_main_thread() {
-  return g_main_context_is_owner(g_main_context_default());
-}
-
 GVariant* empty_pixmaps() {
   return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
 }
@@ -75,19 +71,19 @@ class SniMenuItem : public MenuItem {
   std::string_view id() const override { return id_; }
   std::expected<void, std::string> set_text(std::string_view text) override {
     std::string t(text);
-    run([this, t] {
+    run_on_main([this, t] {
       dbusmenu_menuitem_property_set(item_, DBUSMENU_MENUITEM_PROP_LABEL, t.c_str());
     });
     return {};
   }
   std::expected<void, std::string> set_enabled(bool enabled) override {
-    run([this, enabled] {
+    run_on_main([this, enabled] {
       dbusmenu_menuitem_property_set_bool(item_, DBUSMENU_MENUITEM_PROP_ENABLED, enabled);
     });
     return {};
   }
   std::expected<void, std::string> set_checked(bool checked) override {
-    run([this, checked] {
+    run_on_main([this, checked] {
       dbusmenu_menuitem_property_set_int(item_, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
                                          checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
                                                  : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
@@ -96,14 +92,6 @@ class SniMenuItem : public MenuItem {
   }
 
  private:
-  void run(std::function<void()> fn) {
-    if (on_main_thread()) {
-      fn();
-    } else {
-      post_to_main(std::move(fn));
-    }
-  }
-
   std::string id_;
   DbusmenuMenuitem* item_;  // owned by the menu tree
 };
@@ -120,15 +108,14 @@ SniTrayIcon::~SniTrayIcon() {
   if (watch_id_) g_bus_unwatch_name(watch_id_);
   if (name_id_) g_bus_unown_name(name_id_);
   if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
-  if (server_) g_object_unref(server_);
-  if (root_) g_object_unref(root_);
 }
 
 std::expected<void, std::string> SniTrayIcon::start() {
   // The menu: a root with one child per entry.
-  root_ = dbusmenu_menuitem_new();
+  root_.reset(dbusmenu_menuitem_new());
   for (const MenuEntry& entry : options_.menu) {
-    DbusmenuMenuitem* child = dbusmenu_menuitem_new();
+    GObjectPtr<DbusmenuMenuitem> held(dbusmenu_menuitem_new());
+    DbusmenuMenuitem* child = held.get();
     if (entry.kind == MenuEntry::Kind::separator) {
       dbusmenu_menuitem_property_set(child, DBUSMENU_MENUITEM_PROP_TYPE,
                                      DBUSMENU_CLIENT_TYPES_SEPARATOR);
@@ -157,23 +144,19 @@ std::expected<void, std::string> SniTrayIcon::start() {
       g_object_set_data_full(G_OBJECT(child), "vt-id", g_strdup(entry.id.c_str()), g_free);
       items_[entry.id] = std::move(item);
     }
-    dbusmenu_menuitem_child_append(root_, child);
-    g_object_unref(child);  // the root holds it
+    dbusmenu_menuitem_child_append(root_.get(), child);  // the root takes its own reference
   }
-  server_ = dbusmenu_server_new(menu_path);
-  dbusmenu_server_set_root(server_, root_);
+  server_.reset(dbusmenu_server_new(menu_path));
+  dbusmenu_server_set_root(server_.get(), root_.get());
 
   // The item itself.
   GError* raw = nullptr;
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, &raw);
-  GErrorPtr error(raw);
-  if (!node) return std::unexpected(std::string("tray: ") + error->message);
+  GDBusNodeInfoPtr node(g_dbus_node_info_new_for_xml(introspection, &raw));
+  if (!node) return error_value(raw, "", "tray: ");
   static const GDBusInterfaceVTable vtable = {on_method, on_get_property, nullptr, {}};
   object_id_ = g_dbus_connection_register_object(bus_, item_path, node->interfaces[0], &vtable,
                                                  this, nullptr, &raw);
-  g_dbus_node_info_unref(node);
-  error.reset(raw);
-  if (!object_id_) return std::unexpected(std::string("tray: ") + error->message);
+  if (!object_id_) return error_value(raw, "", "tray: ");
 
   name_id_ = g_bus_own_name_on_connection(bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                           nullptr, nullptr, nullptr, nullptr);
@@ -235,15 +218,10 @@ void SniTrayIcon::emit(const char* signal, GVariant* args) {
 
 std::expected<void, std::string> SniTrayIcon::set_tooltip(std::string_view text) {
   std::string t(text);
-  auto apply = [this, t] {
+  run_on_main([this, t] {
     options_.tooltip = t;
     emit("NewToolTip");
-  };
-  if (on_main_thread()) {
-    apply();
-  } else {
-    post_to_main(apply);
-  }
+  });
   return {};
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/facilities/tray.hpp"
+#include "shell/gtk/handle.hpp"
 
 namespace vt::shell::gtk {
 
@@ -49,8 +50,9 @@ class SniTrayIcon : public TrayIcon {
   guint object_id_ = 0;
   guint name_id_ = 0;
   guint watch_id_ = 0;
-  DbusmenuServer* server_ = nullptr;
-  DbusmenuMenuitem* root_ = nullptr;
+  // Declared before the items, which point into the menu tree: the items go first.
+  GObjectPtr<DbusmenuServer> server_;
+  GObjectPtr<DbusmenuMenuitem> root_;
   std::map<std::string, std::unique_ptr<SniMenuItem>, std::less<>> items_;
 };
 

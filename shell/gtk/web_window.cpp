@@ -1,9 +1,11 @@
 #include "shell/gtk/web_window.hpp"
 
 #include "shell/gtk/bridge.hpp"
-#include "shell/local_origin.hpp"
+#include "shell/gtk/handle.hpp"
+#include "shell/gtk/launcher_entry.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/webext/messages.hpp"
+#include "shell/window_rules.hpp"
 
 namespace vt::shell::gtk {
 
@@ -13,23 +15,22 @@ std::expected<void, std::string> gone() {
   return std::unexpected(std::string("window is gone"));
 }
 
-bool is_web_scheme(const url::Url& url) {
-  return url.scheme() == "https" || url.scheme() == "http";
+// An address WebKit reports, or nullopt when it does not parse.
+std::optional<url::Url> parse_uri(const char* uri) {
+  auto url = url::Url::parse(uri);
+  if (!url) return std::nullopt;
+  return std::move(*url);
 }
 
-// A left click with Ctrl or Shift held (and neither Alt nor Super) on a link to a browser,
-// mail or phone address asks for a new window, like target="_blank"; the program opens none,
-// and the click must not turn into an ordinary navigation of the window either.
-bool asks_for_new_window(WebKitNavigationAction* action, const url::Url& url) {
-  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-      webkit_navigation_action_get_mouse_button(action) != 1) {
-    return false;
+// The Ctrl/Shift state of a link click, in the terms of the window rules.
+std::optional<LinkClick> link_click(WebKitNavigationAction* action) {
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+    return std::nullopt;
   }
-  const std::string_view scheme = url.scheme();
-  if (!is_web_scheme(url) && scheme != "mailto" && scheme != "tel") return false;
   const guint modifiers = webkit_navigation_action_get_modifiers(action);
-  return (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0 &&
-         (modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) == 0;
+  return LinkClick{webkit_navigation_action_get_mouse_button(action),
+                   (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
+                   (modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0};
 }
 
 // Whether a failed main-frame load failed for want of the network (as opposed to being
@@ -46,20 +47,15 @@ bool is_network_failure(const GError* error) {
 WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options,
                      const PageCallHandler* calls)
     : label_(std::move(options.label)), navigation_handler_(std::move(options.navigation_handler)) {
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   if (calls)
     install_bridge(
-        content, label_, [this] { return origin(); }, calls);
-  for (const auto& source : options.init_scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-  }
+        content.get(), label_, [this] { return origin(); }, calls);
+  for (const auto& source : options.init_scripts)
+    add_top_frame_script(content.get(), source.c_str());
+  // The view takes its own reference to the content manager.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content, nullptr));
-  g_object_unref(content);  // the view holds it now
+                                       "user-content-manager", content.get(), nullptr));
 
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, options.title.c_str());
@@ -100,11 +96,7 @@ WebWindow::~WebWindow() {
 }
 
 PageOrigin WebWindow::origin() const {
-  if (!committed_) return {};
-  if (committed_->scheme() == local_asset_scheme && committed_->hostname() == local_asset_host) {
-    return {true, committed_};
-  }
-  return {false, committed_};
+  return committed_origin(committed_);
 }
 
 std::expected<void, std::string> WebWindow::show() {
@@ -161,26 +153,9 @@ std::expected<void, std::string> WebWindow::navigate(const url::Url& url) {
   return {};
 }
 
-// Docks and panels that show launcher counts listen for the LauncherEntry signal naming the
-// program's desktop entry; without such a listener the signal simply goes nowhere.
 std::expected<void, std::string> WebWindow::set_badge(std::optional<std::uint32_t> count) {
   if (!window_) return gone();
-  GDBusConnection* bus =
-      g_application_get_dbus_connection(G_APPLICATION(gtk_window_get_application(window_)));
-  if (!bus) return std::unexpected(std::string("no session bus"));
-  const std::string app_uri = std::string("application://") + g_get_prgname() + ".desktop";
-  GVariantBuilder props;
-  g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&props, "{sv}", "count", g_variant_new_int64(count.value_or(0)));
-  g_variant_builder_add(&props, "{sv}", "count-visible", g_variant_new_boolean(count.has_value()));
-  GError* error = nullptr;
-  g_dbus_connection_emit_signal(bus, nullptr, "/com/canonical/unity/launcherentry/vantiro",
-                                "com.canonical.Unity.LauncherEntry", "Update",
-                                g_variant_new("(sa{sv})", app_uri.c_str(), &props), &error);
-  if (!error) return {};
-  std::string text = error->message;
-  g_error_free(error);
-  return std::unexpected(text);
+  return set_launcher_count(G_APPLICATION(gtk_window_get_application(window_)), count);
 }
 
 void WebWindow::on_event(std::function<void(WindowEvent&)> handler) {
@@ -192,14 +167,7 @@ void WebWindow::emit(WindowEvent& event) {
     h(event);
 }
 
-bool WebWindow::allows(const url::Url& url) const {
-  return !navigation_handler_ || navigation_handler_(url);
-}
-
-// WebKit's navigation decision does not say which frame navigates, yet the policy governs
-// the main frame only. Schemes other than http(s) are decided here for any frame (refused
-// schemes stay refused inside iframes too); http(s) addresses are decided once the main
-// frame's main resource answers, or its load fails, where the frame is known.
+// WebKit's navigation decision does not say which frame navigates: see decide_navigation.
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
@@ -208,18 +176,18 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       auto url =
-          url::Url::parse(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-      if (!url || asks_for_new_window(action, *url)) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
+          parse_uri(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      switch (decide_navigation(url, link_click(action), self->navigation_handler_)) {
+        case NavigationStep::at_response:
+          return FALSE;
+        case NavigationStep::allow:
+          webkit_policy_decision_use(decision);
+          return TRUE;
+        case NavigationStep::refuse:
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
       }
-      if (is_web_scheme(*url)) return FALSE;  // decided at the response
-      if (self->allows(*url)) {
-        webkit_policy_decision_use(decision);
-      } else {
-        webkit_policy_decision_ignore(decision);
-      }
-      return TRUE;
+      return FALSE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       // The program opens no second window.
@@ -230,9 +198,9 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
         return FALSE;
       }
-      auto url = url::Url::parse(webkit_uri_response_get_uri(
+      auto url = parse_uri(webkit_uri_response_get_uri(
           webkit_response_policy_decision_get_response(response_decision)));
-      if (url && is_web_scheme(*url) && !self->allows(*url)) {
+      if (leaves_window(url, self->navigation_handler_)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
@@ -257,18 +225,19 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
 gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
                                    GError* error, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  // A load stopped on purpose (a policy decision, a newer navigation) is no failure to show.
-  if (error->domain == WEBKIT_POLICY_ERROR ||
-      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-    return TRUE;
+  const bool stopped = error->domain == WEBKIT_POLICY_ERROR ||
+                       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+  auto url = stopped ? std::nullopt : parse_uri(failing_uri);
+  switch (after_failed_load(url, stopped, is_network_failure(error), self->navigation_handler_)) {
+    case FailedLoad::settled:
+      return TRUE;
+    case FailedLoad::engine_page:
+      return FALSE;
+    case FailedLoad::offline_page:
+      self->navigate(offline_page_url(url->href()));
+      return TRUE;
   }
-  auto url = url::Url::parse(failing_uri);
-  if (!url || !is_web_scheme(*url)) return FALSE;
-  // An outside address that cannot even be reached still goes to the system opener.
-  if (!self->allows(*url)) return TRUE;
-  if (!is_network_failure(error)) return FALSE;
-  self->navigate(offline_page_url(url->href()));
-  return TRUE;
+  return FALSE;
 }
 
 // An outside address whose certificate the app cannot check is still the user's to open in
@@ -276,9 +245,7 @@ gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* faili
 gboolean WebWindow::on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
                                   GTlsCertificateFlags, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  auto url = url::Url::parse(failing_uri);
-  if (url && is_web_scheme(*url) && !self->allows(*url)) return TRUE;
-  return FALSE;
+  return leaves_window(parse_uri(failing_uri), self->navigation_handler_) ? TRUE : FALSE;
 }
 
 // The web process stopped a main-frame navigation before its request left, because the
@@ -287,8 +254,11 @@ gboolean WebWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, 
   if (webext::open_external_message != webkit_user_message_get_name(message)) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) return TRUE;
-  auto url = url::Url::parse(g_variant_get_string(parameters, nullptr));
-  if (url) (void)static_cast<WebWindow*>(data)->allows(*url);
+  // The handler opens what the window does not keep; its answer matters only to the engine.
+  auto* self = static_cast<WebWindow*>(data);
+  if (auto url = parse_uri(g_variant_get_string(parameters, nullptr)); url && self->navigation_handler_) {
+    self->navigation_handler_(*url);
+  }
   return TRUE;
 }
 

@@ -61,7 +61,6 @@ class WebWindow : public Window {
   static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer);
   static void on_destroy(GtkWidget*, gpointer);
 
-  bool allows(const url::Url& url) const;
   void emit(WindowEvent& event);
 
   std::string label_;

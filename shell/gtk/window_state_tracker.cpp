@@ -106,7 +106,7 @@ void WindowStateTracker::write() {
     pending_write_ = 0;
   }
   // A failed write keeps the previous file; the state is written again at the next change.
-  (void)write_file_atomically(file_, serialize_window_states(states_));
+  write_file_atomically(file_, serialize_window_states(states_));
 }
 
 }  // namespace vt::shell::gtk

@@ -24,12 +24,11 @@ struct StartValues {
 // The start URL (or the built-in default when it does not parse), the service base URL
 // (path "/", no query or fragment), the service host, and the start-hidden flag.
 // Fails only when neither URL text parses.
-std::expected<StartValues, std::string> work_out_start(std::string_view start_url,
-                                                       std::string_view default_start_url,
-                                                       std::string_view default_service_host,
-                                                       std::span<const std::string> args);
+[[nodiscard]] std::expected<StartValues, std::string> work_out_start(
+    std::string_view start_url, std::string_view default_start_url,
+    std::string_view default_service_host, std::span<const std::string> args);
 
 // True when one argument, program path included, is exactly "--hidden".
-bool asks_to_start_hidden(std::span<const std::string> args);
+[[nodiscard]] bool asks_to_start_hidden(std::span<const std::string> args);
 
 }  // namespace vt

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/acl/program_grants.hpp"
-#include "shell/gtk/backend.hpp"
+#include "shell/backend.hpp"
 #include "shell/linux/window_state_file.hpp"
 #include "shell/page_calls.hpp"
 #include "shell/webext/messages.hpp"
@@ -56,7 +56,7 @@ int run_program(int argc, char** argv) {
     return 1;
   }
 
-  shell::gtk::BackendOptions options;
+  shell::BackendOptions options;
   options.context = &*context;
   options.autostart_args = {"--hidden"};
   options.window_state_kinds = shell::StateFlags::all;
@@ -71,7 +71,7 @@ int run_program(int argc, char** argv) {
 
   const LaunchOptions launch = start->launch;
   auto shell_record = std::make_shared<Shell>(start->base_url);
-  shell::gtk::BackendHooks hooks;
+  shell::BackendHooks hooks;
   hooks.setup = [&launch, shell_record](shell::App& app) -> std::expected<void, std::string> {
     app.state().manage(shell_record);
     if (auto done = run_setup(app, launch); !done) return done;
@@ -86,7 +86,7 @@ int run_program(int argc, char** argv) {
   };
   hooks.second_launch = on_second_launch;
 
-  auto status = shell::gtk::run(argc, argv, options, std::move(hooks));
+  auto status = shell::run_backend(argc, argv, options, std::move(hooks));
   if (!status) {
     report_start_failure(status.error());
     return 1;

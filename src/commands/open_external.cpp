@@ -15,7 +15,7 @@ shell::CommandResult desktop_open_external(shell::App& app, std::string_view url
   if (!is_openable_scheme(parsed->scheme())) {
     return std::unexpected(std::string("scheme_not_allowed"));
   }
-  (void)app.opener().open_url(parsed->href());
+  app.opener().open_url(parsed->href());
   return Json(nullptr);
 }
 

@@ -11,7 +11,7 @@ void set_check_mark(shell::App& app, shell::MenuItem* TrayHandles::*item, bool c
   Shell* shell = app.state().get<Shell>();
   if (!shell) return;
   std::lock_guard lock(shell->tray_lock);
-  if (shell->tray && (*shell->tray).*item) (void)((*shell->tray).*item)->set_checked(checked);
+  if (shell->tray && (*shell->tray).*item) ((*shell->tray).*item)->set_checked(checked);
 }
 
 }  // namespace

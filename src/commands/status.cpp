@@ -33,11 +33,11 @@ shell::CommandResult desktop_status(shell::App& app, bool online, std::uint32_t 
   const std::string status = status_text(online, pending);
   if (Shell* shell = app.state().get<Shell>()) {
     std::lock_guard lock(shell->tray_lock);
-    if (shell->tray && shell->tray->status) (void)shell->tray->status->set_text(status);
+    if (shell->tray && shell->tray->status) shell->tray->status->set_text(status);
   }
   if (app.has_tray()) {
     if (shell::TrayIcon* icon = app.tray().get(tray_icon_id)) {
-      (void)icon->set_tooltip(tooltip_text(status, unread));
+      icon->set_tooltip(tooltip_text(status, unread));
     }
   }
   return Json(nullptr);
@@ -45,7 +45,7 @@ shell::CommandResult desktop_status(shell::App& app, bool online, std::uint32_t 
 
 shell::CommandResult desktop_badge(shell::App& app, std::uint32_t count) {
   if (shell::Window* window = app.windows().get(main_window_label)) {
-    (void)window->set_badge(count > 0 ? std::optional(count) : std::nullopt);
+    window->set_badge(count > 0 ? std::optional(count) : std::nullopt);
   }
   return Json(nullptr);
 }

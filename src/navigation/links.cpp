@@ -107,14 +107,14 @@ void handle_link(shell::App& app, std::string_view link) {
   if (!shell) return;
   auto target = link_target(link, shell->base_url);
   if (!target) return;
-  if (shell::Window* window = app.windows().get(main_window_label)) (void)window->navigate(*target);
+  if (shell::Window* window = app.windows().get(main_window_label)) window->navigate(*target);
   show_main_window(app);
 }
 
 void set_up_link_handover(shell::App& app) {
   shell::DeepLink* links = app.deep_link();
   if (!links) return;
-  (void)links->register_schemes();
+  links->register_schemes();
   for (const std::string& link : links->start_links())
     handle_link(app, link);
   links->on_open_url([&app](const std::string& payload) {

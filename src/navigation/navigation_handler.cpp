@@ -10,7 +10,7 @@ shell::NavigationHandler make_navigation_handler(shell::App& app, std::string se
       case NavigationDecision::Allow:
         return true;
       case NavigationDecision::OpenExternal:
-        (void)app.opener().open_url(url.href());
+        app.opener().open_url(url.href());
         return false;
       case NavigationDecision::Deny:
         return false;

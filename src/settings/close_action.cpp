@@ -18,7 +18,7 @@ void write_close_action(shell::StoreFacility& stores, bool quit) {
   auto store = stores.open(settings_file);
   if (!store) return;
   (*store)->set(close_action_key, quit ? "quit" : "tray");
-  (void)(*store)->save();
+  (*store)->save();
 }
 
 }  // namespace vt

@@ -20,17 +20,17 @@ void toggle_keep(shell::App& app, Shell& shell) {
   write_close_action(app.stores(), !old_quit);
   std::lock_guard lock(shell.tray_lock);
   // Set explicitly: the click itself may already have flipped the mark either way.
-  if (shell.tray) (void)shell.tray->keep->set_checked(old_quit);
+  if (shell.tray) shell.tray->keep->set_checked(old_quit);
 }
 
 void toggle_autostart(shell::App& app, Shell& shell) {
   auto on = app.autostart().is_enabled();
   const bool target = !(on && *on);
-  (void)(target ? app.autostart().enable() : app.autostart().disable());
+  target ? app.autostart().enable() : app.autostart().disable();
   std::lock_guard lock(shell.tray_lock);
   if (!shell.tray) return;
   auto now = app.autostart().is_enabled();
-  (void)shell.tray->autostart->set_checked(now ? *now : target);
+  shell.tray->autostart->set_checked(now ? *now : target);
 }
 
 // Installs what is ready (here, on the main thread, as the page's install does), otherwise
@@ -43,7 +43,7 @@ void on_update_entry(shell::App& app) {
     ready = state->ready.has_value();
   }
   if (ready) {
-    (void)install_ready_update(app);
+    install_ready_update(app);
   } else {
     app.runtime().spawn([&app] { run_update_check(app); });
   }

@@ -53,11 +53,11 @@ void announce(shell::App& app, std::string version, bool notify) {
     if (Shell* shell = app.state().get<Shell>()) {
       std::lock_guard lock(shell->tray_lock);
       if (shell->tray && shell->tray->update) {
-        (void)shell->tray->update->set_text(update_tray_label(version));
-        (void)shell->tray->update->set_enabled(true);
+        shell->tray->update->set_text(update_tray_label(version));
+        shell->tray->update->set_enabled(true);
       }
     }
-    if (notify) (void)app.notifier().show(update_ready_title, update_notification_body(version));
+    if (notify) app.notifier().show(update_ready_title, update_notification_body(version));
   });
 }
 

@@ -5,9 +5,9 @@ namespace vt {
 void show_main_window(shell::App& app) {
   shell::Window* window = app.windows().get(main_window_label);
   if (!window) return;
-  (void)window->unminimize();
-  (void)window->show();
-  (void)window->set_focus();
+  window->unminimize();
+  window->show();
+  window->set_focus();
 }
 
 }  // namespace vt

@@ -8,7 +8,7 @@ namespace vt {
 void on_main_window_close(shell::App& app, shell::Window& window, shell::WindowEvent& event) {
   if (close_action_is_quit(app.stores())) return;
   event.prevent_close = true;
-  (void)window.hide();
+  window.hide();
 }
 
 void apply_focus_rule(shell::App& app, Shell& shell, std::chrono::steady_clock::time_point now) {
@@ -19,7 +19,7 @@ void apply_focus_rule(shell::App& app, Shell& shell, std::chrono::steady_clock::
           notification_focus_window) {
     std::optional<url::Url> target = std::exchange(n.target, std::nullopt);
     if (target) {
-      if (shell::Window* main = app.windows().get(main_window_label)) (void)main->navigate(*target);
+      if (shell::Window* main = app.windows().get(main_window_label)) main->navigate(*target);
     }
   }
   n.shown_at.reset();

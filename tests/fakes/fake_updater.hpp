@@ -56,7 +56,7 @@ class FakeUpdaterFacility : public shell::UpdaterFacility {
       ++f_.downloads;
       if (!f_.download_answer) return std::unexpected(f_.download_answer.error());
       ByteBuffer b;
-      (void)b.append(*f_.download_answer);
+      if (!b.append(*f_.download_answer)) return std::unexpected(std::string("out of memory"));
       return b;
     }
     std::expected<void, std::string> install(const update::UpdateDescriptor&,

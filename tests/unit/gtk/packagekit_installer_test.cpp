@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/handle.hpp"
 
 namespace vt::shell::gtk {
 namespace {

@@ -1,4 +1,6 @@
-// The Linux desktop backend: GTK application, single instance, facilities, event loop.
+// The entry to a platform backend: it makes the application with its facilities, keeps one
+// instance running and runs the event loop. Each backend defines run_backend in its own
+// folder; the program names no platform type.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 #include "shell/app.hpp"
 #include "shell/command.hpp"
 
-namespace vt::shell::gtk {
+namespace vt::shell {
 
 struct BackendHooks {
   // Runs once all facilities are up, before the event loop; an error ends start-up.
@@ -39,7 +41,8 @@ struct BackendOptions {
 // Runs the application until it ends. Answers the process exit status, or the error that
 // stopped start-up (no window is left behind then). A later launch hands its arguments to
 // the running copy and answers 0 without starting anything else.
-std::expected<int, std::string> run(int argc, char** argv, const BackendOptions& options,
-                                    BackendHooks hooks);
+[[nodiscard]] std::expected<int, std::string> run_backend(int argc, char** argv,
+                                                          const BackendOptions& options,
+                                                          BackendHooks hooks);
 
-}  // namespace vt::shell::gtk
+}  // namespace vt::shell

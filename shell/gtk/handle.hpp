@@ -1,0 +1,53 @@
+// Ownership of the C resources of the GLib stack in C++ scopes: one handle template for all
+// of them, and one way to turn a GError into the error value every facility answers with.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vt::shell::gtk {
+
+// Calls `Release` on a non-null pointer.
+template <auto Release>
+struct Releaser {
+  template <typename T>
+  void operator()(T* p) const {
+    if (p) Release(p);
+  }
+};
+
+// The one owner of a C resource that `Release` frees or unreferences.
+template <typename T, auto Release>
+using Handle = std::unique_ptr<T, Releaser<Release>>;
+
+// A shared owner for resources that several callbacks hold: takes its own reference.
+template <typename T, auto Ref, auto Release>
+std::shared_ptr<T> share(T* p) {
+  return std::shared_ptr<T>(static_cast<T*>(Ref(p)), Releaser<Release>{});
+}
+
+template <typename T>
+using GObjectPtr = Handle<T, g_object_unref>;
+using GErrorPtr = Handle<GError, g_error_free>;
+using GCharPtr = Handle<gchar, g_free>;
+using GStrvPtr = Handle<gchar*, g_strfreev>;
+using GBytesPtr = Handle<GBytes, g_bytes_unref>;
+using GVariantPtr = Handle<GVariant, g_variant_unref>;
+using GHashTablePtr = Handle<GHashTable, g_hash_table_unref>;
+using GMainContextPtr = Handle<GMainContext, g_main_context_unref>;
+using GDBusNodeInfoPtr = Handle<GDBusNodeInfo, g_dbus_node_info_unref>;
+
+// The error's message behind `prefix`, or `fallback` when a call failed without one. Takes
+// the error over.
+inline std::unexpected<std::string> error_value(GError* raw, std::string_view fallback,
+                                                std::string_view prefix = {}) {
+  GErrorPtr error(raw);
+  return std::unexpected(std::string(prefix) +
+                         (error ? std::string(error->message) : std::string(fallback)));
+}
+
+}  // namespace vt::shell::gtk

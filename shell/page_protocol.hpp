@@ -1,0 +1,62 @@
+// The page's side of the command bridge, the same on every platform: the script that
+// defines window.__VT_OPS_IPC__.invoke, the call message it sends, and the one answer each
+// call gets. A backend carries the texts between the page and route_page_call.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/command.hpp"
+
+namespace vt::shell {
+
+// Main world, top frame: defines `invoke`. A call leaves as the text of
+// {"id", "command", "args"} (or "bytes", an array of octets, for a binary payload) in a
+// "__vt_ops_ipc_call" document event; its answer, {"id", "ok", "value" | "error"}, comes
+// back in a "__vt_ops_ipc_answer" event.
+extern const std::string_view page_script;
+
+// The error text of every call message that does not have the shape above.
+inline constexpr std::string_view malformed_call_text = "malformed call";
+
+struct PageCall {
+  Json id;  // echoed in the answer; any JSON value
+  std::string command;
+  CommandArgs args;  // {} when the page sent none
+};
+
+// Reads one call message; fails with malformed_call_text.
+[[nodiscard]] std::expected<PageCall, std::string> parse_page_call(std::string_view text);
+
+// The answer message for the call `id`. Text that is not UTF-8 is replaced, not refused.
+[[nodiscard]] std::string answer_text(const Json& id, const CommandResult& result);
+
+// Answers one call exactly once: later answers are dropped, and a call nobody answered is
+// answered "no answer" when the last reference goes, so the page's promise always settles.
+class PageAnswer {
+ public:
+  using Sender = std::function<void(const std::string& text)>;
+
+  PageAnswer(Json id, Sender send) : id_(std::move(id)), send_(std::move(send)) {}
+  ~PageAnswer();
+  PageAnswer(const PageAnswer&) = delete;
+  PageAnswer& operator=(const PageAnswer&) = delete;
+
+  void send(const CommandResult& result);
+
+ private:
+  Json id_;
+  Sender send_;
+  bool done_ = false;
+};
+
+// Runs a function on the main thread: at once when called there, posted otherwise.
+using MainRunner = std::function<void(std::function<void()>)>;
+
+// The responder handed to the code that takes the call: it may answer from any thread; the
+// answer goes out on the main thread through `run_on_main`.
+[[nodiscard]] Responder page_responder(std::shared_ptr<PageAnswer> answer, MainRunner run_on_main);
+
+}  // namespace vt::shell
