@@ -18,6 +18,14 @@
 
 namespace vt::shell {
 
+// Who runs where. The main thread runs start-up, the backend's event loop, every window,
+// tray, navigation and link handler, and every page call but desktop_update_check. Worker
+// threads (AsyncRuntime::spawn) run the update loop and update checks; the context is built
+// on a thread of its own with an 8 MiB stack before the loop starts. Each shared record has
+// one mutex; none is held across a wait or together with another. Workers hand UI changes to
+// the main thread (AsyncRuntime::post_to_main); page answers and tray changes made from a
+// worker are carried there by the backend (run_on_main).
+//
 // Facilities are owned by the backend that made them; the App only refers to them.
 struct Facilities {
   WindowFacility* windows = nullptr;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "shell/core_command_keys.hpp"
+
 namespace vt::shell {
 namespace {
 
@@ -53,13 +55,13 @@ struct CoreCommand {
 };
 
 constexpr std::array<CoreCommand, 7> core_commands{{
-    {"plugin:app|name", app_name},
-    {"plugin:app|version", app_version},
-    {"plugin:app|identifier", app_identifier},
-    {"plugin:window|title", window_title},
-    {"plugin:window|is_visible", window_is_visible},
-    {"plugin:window|is_focused", window_is_focused},
-    {"plugin:window|inner_size", window_inner_size},
+    {core_keys::app_name, app_name},
+    {core_keys::app_version, app_version},
+    {core_keys::app_identifier, app_identifier},
+    {core_keys::window_title, window_title},
+    {core_keys::window_is_visible, window_is_visible},
+    {core_keys::window_is_focused, window_is_focused},
+    {core_keys::window_inner_size, window_inner_size},
 }};
 
 }  // namespace

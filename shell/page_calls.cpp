@@ -1,6 +1,7 @@
 #include "shell/page_calls.hpp"
 
 #include "shell/acl/decision.hpp"
+#include "shell/core_command_keys.hpp"
 #include "shell/core_commands.hpp"
 
 namespace vt::shell {
@@ -11,7 +12,7 @@ void route_page_call(App& app, const PermissionTables& tables, const CommandHand
   // Each window has exactly one web view, which carries the window's label.
   auto allowed = check_command(tables, key, window_label, window_label, origin);
   if (!allowed) return respond(std::unexpected(allowed.error()));
-  const bool handled = key.starts_with("plugin:")
+  const bool handled = key.starts_with(core_keys::prefix)
                            ? dispatch_core_command(app, key, window_label, respond)
                            : (program && program(app, key, args, respond));
   if (!handled) respond(std::unexpected(not_found_text(key)));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/core_command_keys.hpp"
+
 namespace vt::shell {
 namespace {
 
@@ -21,9 +23,9 @@ std::string deny_permission_id(std::string_view command) {
   return permission_id("deny-", command);
 }
 
-std::vector<Permission> desktop_permissions() {
+std::vector<Permission> command_permissions(std::span<const std::string_view> commands) {
   std::vector<Permission> out;
-  for (std::string_view command : desktop_commands) {
+  for (std::string_view command : commands) {
     out.push_back({allow_permission_id(command), {std::string(command)}, {}});
     out.push_back({deny_permission_id(command), {}, {std::string(command)}});
   }
@@ -32,13 +34,8 @@ std::vector<Permission> desktop_permissions() {
 
 std::vector<Permission> core_permissions() {
   return {
-      {std::string(core_app_read),
-       {"plugin:app|name", "plugin:app|version", "plugin:app|identifier"},
-       {}},
-      {std::string(core_window_read),
-       {"plugin:window|title", "plugin:window|is_visible", "plugin:window|is_focused",
-        "plugin:window|inner_size"},
-       {}},
+      {std::string(core_app_read), {core_keys::app.begin(), core_keys::app.end()}, {}},
+      {std::string(core_window_read), {core_keys::window.begin(), core_keys::window.end()}, {}},
   };
 }
 

@@ -1,8 +1,8 @@
-// The named permissions the grants are made of: one allow/deny pair per desktop command, and
+// The named permissions the grants are made of: one allow/deny pair per program command, and
 // the shell's read-only interface for local pages.
 #pragma once
 
-#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,18 +16,12 @@ struct Permission {
   std::vector<std::string> denied;
 };
 
-inline constexpr std::array<std::string_view, 10> desktop_commands{
-    "desktop_badge",          "desktop_info",         "desktop_notify", "desktop_offline_key",
-    "desktop_open_external",  "desktop_settings_set", "desktop_status", "desktop_update_check",
-    "desktop_update_install", "desktop_update_state",
-};
-
 // "allow-" or "deny-" and the command name with "-" for "_": "allow-desktop-badge".
 std::string allow_permission_id(std::string_view command);
 std::string deny_permission_id(std::string_view command);
 
-// Both permissions of every desktop command, allow before deny.
-std::vector<Permission> desktop_permissions();
+// Both permissions of every command in `commands`, allow before deny.
+std::vector<Permission> command_permissions(std::span<const std::string_view> commands);
 
 // Identifiers of the shell's read-only interface, and the interface itself: application
 // name, version and identifier; the calling window's title, visibility, focus and size.

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/acl/program_grants.hpp"
 #include "shell/backend.hpp"
 #include "shell/linux/window_state_file.hpp"
 #include "shell/page_calls.hpp"
@@ -16,6 +15,7 @@
 #include "src/app/shell_record.hpp"
 #include "src/commands/dispatcher.hpp"
 #include "src/commands/notify.hpp"
+#include "src/grants/program_grants.hpp"
 #include "src/navigation/links.hpp"
 #include "src/window/setup.hpp"
 
@@ -46,7 +46,7 @@ int run_program(int argc, char** argv) {
   // The permission tables belong to the context: built once, with it, on its thread.
   std::optional<shell::PermissionTables> tables;
   auto context = build_on_context_thread([&]() -> std::expected<AppContext, std::string> {
-    auto built = shell::build_permission_tables(start->launch.start_url);
+    auto built = build_permission_tables(start->launch.start_url);
     if (!built) return std::unexpected(built.error());
     tables = std::move(*built);
     return build_app_context({config, embedded_assets(), embedded_icon_png(), system_icon_size});

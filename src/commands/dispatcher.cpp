@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "src/commands/arguments.hpp"
+#include "src/commands/command_names.hpp"
 #include "src/commands/info.hpp"
 #include "src/commands/notify.hpp"
 #include "src/commands/offline_key.hpp"
@@ -84,16 +85,16 @@ struct Command {
 };
 
 constexpr std::array<Command, 10> commands{{
-    {"desktop_info", run_info},
-    {"desktop_badge", run_badge},
-    {"desktop_status", run_status},
-    {"desktop_notify", run_notify},
-    {"desktop_offline_key", run_offline_key},
-    {"desktop_open_external", run_open_external},
-    {"desktop_settings_set", run_settings_set},
-    {"desktop_update_state", run_update_state},
-    {"desktop_update_check", run_update_check},
-    {"desktop_update_install", run_update_install},
+    {command::info, run_info},
+    {command::badge, run_badge},
+    {command::status, run_status},
+    {command::notify, run_notify},
+    {command::offline_key, run_offline_key},
+    {command::open_external, run_open_external},
+    {command::settings_set, run_settings_set},
+    {command::update_state, run_update_state},
+    {command::update_check, run_update_check},
+    {command::update_install, run_update_install},
 }};
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "src/navigation/links.hpp"
 
 #include "src/app/shell_record.hpp"
+#include "src/navigation/operator_area.hpp"
 #include "src/window/show_main_window.hpp"
 #include "support/json.hpp"
 #include "url/form_urlencoded.hpp"
@@ -8,8 +9,6 @@
 namespace vt {
 
 namespace {
-
-constexpr std::string_view default_operator_path = "/operator";
 
 bool is_token_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -59,14 +58,7 @@ std::optional<std::string> sanitize_operator_path(std::string_view path) {
   if (path.size() >= 2 && path.starts_with("//")) return std::nullopt;
   if (path.find('\\') != std::string_view::npos) return std::nullopt;
   if (changes_when_parsed(path)) return std::nullopt;
-  std::string_view rest = path;
-  if (path.size() >= 3 && path.starts_with("/en") && (path.size() == 3 || path[3] == '/')) {
-    rest = path.substr(3);
-  }
-  const bool accepted =
-      rest == "/operator" ||
-      (rest.size() > 9 && (rest.starts_with("/operator/") || rest.starts_with("/operator?")));
-  if (!accepted) return std::nullopt;
+  if (!is_operator_path(path)) return std::nullopt;
   return std::string(path);
 }
 
@@ -77,11 +69,10 @@ std::optional<url::Url> link_target(std::string_view link, const url::Url& base_
   const std::string_view action = url->hostname();
 
   if (action == "open") {
-    const std::string path =
-        url::form_get(query, "path").value_or(std::string(default_operator_path));
-    auto operator_path = sanitize_operator_path(path);
-    if (!operator_path) return std::nullopt;
-    auto target = url::Url::parse(*operator_path, base_url);
+    const std::string path = url::form_get(query, "path").value_or(std::string(operator_path));
+    auto page = sanitize_operator_path(path);
+    if (!page) return std::nullopt;
+    auto target = url::Url::parse(*page, base_url);
     if (!target) return std::nullopt;
     return *target;
   }
@@ -94,7 +85,7 @@ std::optional<url::Url> link_target(std::string_view link, const url::Url& base_
     if (!page) return std::nullopt;
     const std::string with_next =
         std::string(page->href()) + "?" +
-        url::serialize_form({{"next", next.value_or(std::string(default_operator_path))}});
+        url::serialize_form({{"next", next.value_or(std::string(operator_path))}});
     auto target = url::Url::parse(with_next);
     if (!target) return std::nullopt;
     return *target;

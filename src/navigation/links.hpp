@@ -13,8 +13,8 @@ namespace vt {
 
 inline constexpr std::string_view link_scheme = "vantiro-ops";
 
-// The text unchanged when it is an operator path ("/operator", or "/operator/…" or
-// "/operator?…", each optionally after "/en"), otherwise nothing.
+// The text unchanged when it is a plain path (no "//" start, no backslash) of the operator
+// area (is_operator_path), otherwise nothing.
 std::optional<std::string> sanitize_operator_path(std::string_view path);
 
 // The page a link leads to on the service, or nothing for an unusable link.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/acl/program_grants.hpp"
 #include "shell/core_commands.hpp"
+#include "src/grants/program_grants.hpp"
 #include "tests/fakes/fake_desktop.hpp"
 
 namespace vt::shell {

@@ -4,7 +4,8 @@
 #include <set>
 
 #include "shell/acl/decision.hpp"
-#include "shell/acl/program_grants.hpp"
+#include "src/commands/command_names.hpp"
+#include "src/grants/program_grants.hpp"
 
 namespace vt::shell {
 namespace {

@@ -1,7 +1,7 @@
 #include <future>
 
-#include "shell/acl/program_grants.hpp"
 #include "src/commands/arguments.hpp"
+#include "src/grants/program_grants.hpp"
 #include "src/updater/updater_state.hpp"
 #include "tests/unit/commands/command_test_support.hpp"
 
@@ -149,7 +149,7 @@ TEST_F(Dispatch, NamesAreMatchedExactly) {
 // never produce.
 TEST_F(Dispatch, EveryGrantedDesktopCommandIsServed) {
   desktop.app.state().manage(std::make_shared<UpdaterState>());
-  auto tables = shell::build_permission_tables(shell->base_url);
+  auto tables = build_permission_tables(shell->base_url);
   ASSERT_TRUE(tables);
   for (const auto& [key, entries] : tables->allowed) {
     if (key.starts_with("plugin:")) continue;

@@ -1,7 +1,6 @@
 // What the program grants: local pages and the service's operator pages, in the main window.
 #pragma once
 
-#include <array>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -10,16 +9,18 @@
 #include "shell/acl/tables.hpp"
 #include "url/url.hpp"
 
-namespace vt::shell {
+namespace vt {
 
-// The operator areas of the service that may call desktop commands, as pattern paths.
-inline constexpr std::array<std::string_view, 6> service_page_paths{
-    "/operator", "/operator?*", "/operator/*", "/en/operator", "/en/operator?*", "/en/operator/*",
-};
+using shell::Grant;
+using shell::Permission;
+using shell::PermissionTables;
 
 // The local grant (the read-only shell interface and every desktop command) and the service
 // grant (every desktop command) for pages on the scheme, host and port of `service`.
 std::vector<Grant> program_grants(const url::Url& service);
+
+// Both permissions of every desktop command, allow before deny.
+std::vector<Permission> desktop_permissions();
 
 // Every permission the grants may name: the program's own and the shell's.
 std::vector<Permission> known_permissions();
@@ -27,4 +28,4 @@ std::vector<Permission> known_permissions();
 // The tables for the running program; fails only on a service address no pattern can hold.
 std::expected<PermissionTables, std::string> build_permission_tables(const url::Url& service);
 
-}  // namespace vt::shell
+}  // namespace vt
