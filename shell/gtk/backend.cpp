@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "shell/context/plugin_settings.hpp"
+#include "shell/files/json_file_store.hpp"
 #include "shell/gtk/dev_trust.hpp"
 #include "shell/gtk/gio_deep_link.hpp"
 #include "shell/gtk/gio_opener.hpp"
@@ -24,7 +25,6 @@
 #include "shell/gtk/sni_tray.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
-#include "shell/linux/json_file_store.hpp"
 #include "shell/linux/xdg_autostart.hpp"
 #include "shell/updater/updater_config.hpp"
 

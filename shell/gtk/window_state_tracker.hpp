@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "shell/files/window_state_file.hpp"
 #include "shell/gtk/web_window.hpp"
-#include "shell/linux/window_state_file.hpp"
 
 namespace vt::shell::gtk {
 

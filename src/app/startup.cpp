@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "shell/backend.hpp"
-#include "shell/linux/window_state_file.hpp"
+#include "shell/files/window_state_file.hpp"
 #include "shell/page_calls.hpp"
 #include "shell/webext/messages.hpp"
 #include "src/app/context_thread.hpp"
-#include "src/app/launch.hpp"
-#include "src/app/shell_record.hpp"
+#include "src/app/setup.hpp"
 #include "src/commands/dispatcher.hpp"
 #include "src/commands/notify.hpp"
 #include "src/grants/program_grants.hpp"
 #include "src/navigation/links.hpp"
-#include "src/window/setup.hpp"
+#include "src/state/launch.hpp"
+#include "src/state/shell_record.hpp"
 
 namespace vt {
 

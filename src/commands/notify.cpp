@@ -1,8 +1,8 @@
 #include "src/commands/notify.hpp"
 
-#include "src/app/shell_record.hpp"
 #include "src/commands/code_points.hpp"
 #include "src/navigation/policy.hpp"
+#include "src/state/shell_record.hpp"
 #include "src/window/show_main_window.hpp"
 
 namespace vt {

@@ -1,7 +1,7 @@
 #include "src/commands/settings_set.hpp"
 
-#include "src/app/shell_record.hpp"
 #include "src/settings/close_action.hpp"
+#include "src/state/shell_record.hpp"
 
 namespace vt {
 namespace {

@@ -1,6 +1,6 @@
 #include "src/commands/status.hpp"
 
-#include "src/app/shell_record.hpp"
+#include "src/state/shell_record.hpp"
 #include "src/tray/tray_menu.hpp"
 #include "src/window/show_main_window.hpp"
 

@@ -1,7 +1,7 @@
 #include "src/navigation/links.hpp"
 
-#include "src/app/shell_record.hpp"
 #include "src/navigation/operator_area.hpp"
+#include "src/state/shell_record.hpp"
 #include "src/window/show_main_window.hpp"
 #include "support/json.hpp"
 #include "url/form_urlencoded.hpp"

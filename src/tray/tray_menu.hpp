@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "shell/app.hpp"
-#include "src/app/shell_record.hpp"
+#include "src/state/shell_record.hpp"
 
 namespace vt {
 

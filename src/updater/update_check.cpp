@@ -4,7 +4,7 @@
 #include <memory>
 #include <variant>
 
-#include "src/app/shell_record.hpp"
+#include "src/state/shell_record.hpp"
 
 namespace vt {
 

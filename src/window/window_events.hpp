@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "shell/app.hpp"
-#include "src/app/shell_record.hpp"
+#include "src/state/shell_record.hpp"
 
 namespace vt {
 

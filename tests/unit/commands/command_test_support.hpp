@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "src/app/shell_record.hpp"
 #include "src/commands/dispatcher.hpp"
+#include "src/state/shell_record.hpp"
 #include "tests/fakes/fake_desktop.hpp"
 
 namespace vt {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "src/app/shell_record.hpp"
 #include "src/navigation/links.hpp"
+#include "src/state/shell_record.hpp"
 #include "tests/fakes/fake_desktop.hpp"
 
 namespace vt {

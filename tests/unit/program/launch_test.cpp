@@ -1,4 +1,4 @@
-#include "src/app/launch.hpp"
+#include "src/state/launch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "src/app/shell_record.hpp"
 #include "src/settings/close_action.hpp"
+#include "src/state/shell_record.hpp"
 #include "src/tray/tray_menu.hpp"
 #include "tests/fakes/fake_desktop.hpp"
 

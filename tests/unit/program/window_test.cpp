@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "src/app/launch.hpp"
-#include "src/app/shell_record.hpp"
+#include "src/app/setup.hpp"
 #include "src/settings/close_action.hpp"
-#include "src/window/setup.hpp"
+#include "src/state/launch.hpp"
+#include "src/state/shell_record.hpp"
 #include "src/window/show_main_window.hpp"
 #include "src/window/window_events.hpp"
 #include "tests/fakes/fake_desktop.hpp"

@@ -1,8 +1,8 @@
-#include "src/window/setup.hpp"
+#include "src/app/setup.hpp"
 
-#include "src/app/shell_record.hpp"
 #include "src/navigation/links.hpp"
 #include "src/navigation/navigation_handler.hpp"
+#include "src/state/shell_record.hpp"
 #include "src/tray/tray_menu.hpp"
 #include "src/updater/update_check.hpp"
 #include "src/window/page_global.hpp"

@@ -1,4 +1,4 @@
-#include "shell/linux/json_file_store.hpp"
+#include "shell/files/json_file_store.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "shell/linux/window_state_file.hpp"
+#include "shell/files/window_state_file.hpp"
 
 #include <cstdint>
 #include <limits>

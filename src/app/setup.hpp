@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shell/app.hpp"
-#include "src/app/launch.hpp"
+#include "src/state/launch.hpp"
 
 namespace vt {
 
