@@ -12,10 +12,11 @@ FUZZ_SECONDS ?= 60
 FUZZ_CI_SECONDS ?= 20
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
+CORE_BUILD ?= build-core
 DEMO_BUILD ?= build-demo
 DEMO_PORT ?= 8443
 
-.PHONY: all deps configure build test asan-test fuzz-build fuzz fuzz-ci e2e demo format format-check bench bench-startup bench-bridge bench-update clean
+.PHONY: all deps configure build test test-core asan-test fuzz-build fuzz fuzz-ci e2e demo format format-check bench bench-startup bench-bridge bench-update clean
 
 all: build
 
@@ -29,7 +30,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: WERROR = ON
-test: build format-check
+test: build format-check test-core
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-ci WERROR=ON
 
@@ -57,6 +58,14 @@ fuzz: fuzz-build
 # The short run of `make test`: seed corpus and kept crashes, then a little exploration.
 fuzz-ci: fuzz-build
 	tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_CI_SECONDS)
+
+# The platform-free core alone (lib/, the shell core, src/ and their unit tests), configured
+# without a backend; the cache check shows no GTK-stack package was even looked for.
+test-core: deps
+	cmake -S . -B $(CORE_BUILD) -G Ninja -DVTOPS_BACKEND=none -DVTOPS_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	! grep -Eq 'pkg_config_checked_(GTK|WEBKIT|NOTIFY|SECRET|DBUSMENU)' $(CORE_BUILD)/CMakeCache.txt
+	cmake --build $(CORE_BUILD) -j $(JOBS)
+	ctest --test-dir $(CORE_BUILD) --output-on-failure -j $(JOBS)
 
 # Only the end-to-end cases (the real client under Xvfb).
 e2e: build
@@ -107,4 +116,4 @@ package: configure
 	@echo "package: $$(realpath $$(ls -t $(BUILD)/package/vantiro-ops_*.deb | head -1))"
 
 clean:
-	rm -rf $(BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CORE_BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -107,7 +107,7 @@ std::expected<std::optional<std::string>, std::string> read_file(const fs::path&
 }
 
 std::expected<void, std::string> write_file_atomically(const fs::path& path, std::string_view bytes,
-                                                       mode_t mode) {
+                                                       unsigned mode) {
   if (!path.has_filename()) {
     return std::unexpected("cannot write " + path.string() + ": not a file name");
   }
@@ -131,7 +131,8 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
     return std::unexpected(failure(what, named, error));
   };
   // fchmod, unlike the mode given to open, is not narrowed by the umask.
-  if (::fchmod(fd.get(), mode) != 0) return give_up("cannot set the mode of", temp, errno);
+  if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0)
+    return give_up("cannot set the mode of", temp, errno);
   if (!write_all(fd.get(), bytes)) return give_up("cannot write", temp, errno);
   if (::fsync(fd.get()) != 0) return give_up("cannot flush", temp, errno);
   if (fd.close() != 0) {

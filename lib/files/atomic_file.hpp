@@ -1,8 +1,6 @@
 // Whole-file reads and crash-safe whole-file writes.
 #pragma once
 
-#include <sys/types.h>
-
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -20,7 +18,9 @@ namespace vt {
 // content, never a mix. Missing parent folders are created (0700). On failure the target is
 // left as it was and no temporary file remains; the one exception is a failed flush of the
 // folder after the rename, where the new content is in place but may not survive a crash.
+// `mode` holds the new file's permission bits (0600: owner read and write).
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path,
-                                                       std::string_view bytes, mode_t mode = 0600);
+                                                       std::string_view bytes,
+                                                       unsigned mode = 0600);
 
 }  // namespace vt

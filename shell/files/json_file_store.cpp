@@ -3,29 +3,20 @@
 #include <utility>
 
 #include "files/atomic_file.hpp"
+#include "shell/files/json_object_store.hpp"
 
 namespace vt::shell {
 namespace {
 
-class JsonFileStore : public Store {
+class JsonFileStore : public JsonObjectStore {
  public:
   JsonFileStore(std::filesystem::path path, Json values)
-      : path_(std::move(path)), values_(std::move(values)) {}
-
-  std::optional<Json> get(std::string_view key) const override {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return *it;
-  }
-
-  void set(std::string_view key, Json value) override {
-    values_[std::string(key)] = std::move(value);
-  }
+      : JsonObjectStore(std::move(values)), path_(std::move(path)) {}
 
   std::expected<void, std::string> save() override {
     std::string text;
     try {
-      text = values_.dump(2);
+      text = values().dump(2);
     } catch (const Json::exception&) {
       // Only a string that is not UTF-8 stops the dump; keep the file as it was.
       return std::unexpected("cannot save " + path_.string() + ": a value is not valid UTF-8");
@@ -36,7 +27,6 @@ class JsonFileStore : public Store {
 
  private:
   std::filesystem::path path_;
-  Json values_;
 };
 
 // Whatever cannot be read as a JSON object starts empty; the file is only read here.

@@ -2,7 +2,7 @@
 
 #include "src/navigation/links.hpp"
 #include "src/navigation/navigation_handler.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 #include "src/tray/tray_menu.hpp"
 #include "src/updater/update_check.hpp"
 #include "src/window/page_global.hpp"
@@ -32,7 +32,7 @@ std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions&
   if (!window) return std::unexpected(window.error());
   attach_main_window_events(app, **window);
 
-  Shell* shell = app.state().get<Shell>();
+  ProgramRecord* shell = app.state().get<ProgramRecord>();
   if (!shell) return std::unexpected(std::string("the shared application record is missing"));
   if (auto tray = build_tray(app, *shell); !tray) return tray;
   set_up_link_handover(app);

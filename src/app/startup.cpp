@@ -17,7 +17,7 @@
 #include "src/grants/program_grants.hpp"
 #include "src/navigation/links.hpp"
 #include "src/state/launch.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 
 namespace vt {
 
@@ -70,7 +70,7 @@ int run_program(int argc, char** argv) {
   };
 
   const LaunchOptions launch = start->launch;
-  auto shell_record = std::make_shared<Shell>(start->base_url);
+  auto shell_record = std::make_shared<ProgramRecord>(start->base_url);
   shell::BackendHooks hooks;
   hooks.setup = [&launch, shell_record](shell::App& app) -> std::expected<void, std::string> {
     app.state().manage(shell_record);

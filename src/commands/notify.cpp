@@ -2,7 +2,7 @@
 
 #include "src/commands/code_points.hpp"
 #include "src/navigation/policy.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 #include "src/window/show_main_window.hpp"
 
 namespace vt {
@@ -38,7 +38,7 @@ shell::CommandResult desktop_notify(shell::App& app, std::string_view title, std
                                    cut_to_code_points(body, notification_body_limit));
   if (!shown) return std::unexpected(std::move(shown.error()));
 
-  Shell* shell = app.state().get<Shell>();
+  ProgramRecord* shell = app.state().get<ProgramRecord>();
   const std::string_view service_host = shell ? shell->base_url.hostname() : std::string_view();
   std::optional<url::Url> target = kept_target(url, service_host);
   const bool in_front = main_window_in_front(app);

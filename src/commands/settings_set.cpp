@@ -1,14 +1,14 @@
 #include "src/commands/settings_set.hpp"
 
 #include "src/settings/close_action.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 
 namespace vt {
 namespace {
 
 // Sets one check mark of the tray's menu when the tray exists; failures are dropped.
 void set_check_mark(shell::App& app, shell::MenuItem* TrayHandles::*item, bool checked) {
-  Shell* shell = app.state().get<Shell>();
+  ProgramRecord* shell = app.state().get<ProgramRecord>();
   if (!shell) return;
   std::lock_guard lock(shell->tray_lock);
   if (shell->tray && (*shell->tray).*item) ((*shell->tray).*item)->set_checked(checked);

@@ -1,13 +1,13 @@
 #include "src/commands/status.hpp"
 
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 #include "src/tray/tray_menu.hpp"
 #include "src/window/show_main_window.hpp"
 
 namespace vt {
 namespace {
 
-constexpr std::string_view separator = " \u00b7 ";
+constexpr std::string_view separator = " · ";
 
 }  // namespace
 
@@ -15,11 +15,11 @@ std::string status_text(bool online, std::uint32_t pending) {
   if (online) {
     if (pending == 0) return std::string("Online") + std::string(separator) + "alles abgeglichen";
     return std::string("Online") + std::string(separator) + "gleicht " + std::to_string(pending) +
-           " \u00c4nderungen ab";
+           " Änderungen ab";
   }
   if (pending == 0) return "Offline";
   return std::string("Offline") + std::string(separator) + std::to_string(pending) +
-         " \u00c4nderungen warten";
+         " Änderungen warten";
 }
 
 std::string tooltip_text(std::string_view status, std::optional<std::uint32_t> unread) {
@@ -31,7 +31,7 @@ std::string tooltip_text(std::string_view status, std::optional<std::uint32_t> u
 shell::CommandResult desktop_status(shell::App& app, bool online, std::uint32_t pending,
                                     std::optional<std::uint32_t> unread) {
   const std::string status = status_text(online, pending);
-  if (Shell* shell = app.state().get<Shell>()) {
+  if (ProgramRecord* shell = app.state().get<ProgramRecord>()) {
     std::lock_guard lock(shell->tray_lock);
     if (shell->tray && shell->tray->status) shell->tray->status->set_text(status);
   }

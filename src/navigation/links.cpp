@@ -1,7 +1,7 @@
 #include "src/navigation/links.hpp"
 
 #include "src/navigation/operator_area.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 #include "src/window/show_main_window.hpp"
 #include "support/json.hpp"
 #include "url/form_urlencoded.hpp"
@@ -94,7 +94,7 @@ std::optional<url::Url> link_target(std::string_view link, const url::Url& base_
 }
 
 void handle_link(shell::App& app, std::string_view link) {
-  Shell* shell = app.state().get<Shell>();
+  ProgramRecord* shell = app.state().get<ProgramRecord>();
   if (!shell) return;
   auto target = link_target(link, shell->base_url);
   if (!target) return;

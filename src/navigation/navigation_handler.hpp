@@ -7,8 +7,8 @@
 
 namespace vt {
 
-// Allow: proceed. OpenExternal: hand the full URL text to the system opener (its failure
-// is ignored) and cancel. Deny: cancel.
+// allow: proceed. open_external: hand the full URL text to the system opener (its failure
+// is ignored) and cancel. deny: cancel.
 shell::NavigationHandler make_navigation_handler(shell::App& app, std::string service_host);
 
 }  // namespace vt

@@ -37,8 +37,8 @@ bool is_browser_sign_in(std::string_view path) {
 }
 
 NavigationDecision classify_by_host(std::string_view host) {
-  return host == shell::local_asset_host ? NavigationDecision::Allow
-                                         : NavigationDecision::OpenExternal;
+  return host == shell::local_asset_host ? NavigationDecision::allow
+                                         : NavigationDecision::open_external;
 }
 
 }  // namespace
@@ -60,13 +60,13 @@ NavigationDecision classify_navigation(const url::Url& url, std::string_view ser
                                        std::string_view bare_service_domain) {
   const std::string_view scheme = url.scheme();
   const std::string_view host = url.hostname();
-  if (is_local_scheme(scheme)) return NavigationDecision::Allow;
-  if (is_handed_out_scheme(scheme)) return NavigationDecision::OpenExternal;
+  if (is_local_scheme(scheme)) return NavigationDecision::allow;
+  if (is_handed_out_scheme(scheme)) return NavigationDecision::open_external;
   if (scheme == "http") {
     // Plain http is only for a service running on this machine.
-    if (host != "localhost" && host != "127.0.0.1") return NavigationDecision::OpenExternal;
+    if (host != "localhost" && host != "127.0.0.1") return NavigationDecision::open_external;
   } else if (scheme != "https") {
-    return NavigationDecision::Deny;
+    return NavigationDecision::deny;
   }
 
   const bool is_service_host =
@@ -74,8 +74,8 @@ NavigationDecision classify_navigation(const url::Url& url, std::string_view ser
   if (!is_service_host) return classify_by_host(host);
 
   const std::string_view path = url.pathname();
-  if (is_browser_sign_in(path)) return NavigationDecision::OpenExternal;
-  if (is_app_path(path)) return NavigationDecision::Allow;
+  if (is_browser_sign_in(path)) return NavigationDecision::open_external;
+  if (is_app_path(path)) return NavigationDecision::allow;
   return classify_by_host(host);
 }
 

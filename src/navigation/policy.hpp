@@ -7,7 +7,7 @@
 
 namespace vt {
 
-enum class NavigationDecision { Allow, OpenExternal, Deny };
+enum class NavigationDecision { allow, open_external, deny };
 
 // True for the service's pages that belong in the window (the operator area and the
 // sign-in pages it depends on), with or without a leading "/en".

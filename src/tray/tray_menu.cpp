@@ -15,7 +15,7 @@ shell::MenuEntry entry(Kind kind, std::string id, std::string label, bool enable
   return {kind, std::move(id), std::move(label), enabled, checked};
 }
 
-void toggle_keep(shell::App& app, Shell& shell) {
+void toggle_keep(shell::App& app, ProgramRecord& shell) {
   const bool old_quit = close_action_is_quit(app.stores());
   write_close_action(app.stores(), !old_quit);
   std::lock_guard lock(shell.tray_lock);
@@ -23,7 +23,7 @@ void toggle_keep(shell::App& app, Shell& shell) {
   if (shell.tray) shell.tray->keep->set_checked(old_quit);
 }
 
-void toggle_autostart(shell::App& app, Shell& shell) {
+void toggle_autostart(shell::App& app, ProgramRecord& shell) {
   auto on = app.autostart().is_enabled();
   const bool target = !(on && *on);
   target ? app.autostart().enable() : app.autostart().disable();
@@ -51,7 +51,7 @@ void on_update_entry(shell::App& app) {
 
 }  // namespace
 
-std::expected<void, std::string> build_tray(shell::App& app, Shell& shell) {
+std::expected<void, std::string> build_tray(shell::App& app, ProgramRecord& shell) {
   const bool quit = close_action_is_quit(app.stores());
   auto autostart = app.autostart().is_enabled();
 
@@ -61,15 +61,10 @@ std::expected<void, std::string> build_tray(shell::App& app, Shell& shell) {
   options.icon = app.context().window_icon;
   options.menu_on_left_click = true;
   options.menu = {
-      entry(Kind::plain, "open",
-            "Vantiro Ops \xc3\xb6"
-            "ffnen"),
+      entry(Kind::plain, "open", "Vantiro Ops öffnen"),
       entry(Kind::plain, "status", std::string(tray_connecting_label), false),
       entry(Kind::separator, "", ""),
-      entry(Kind::check, "keep",
-            "Beim Schlie\xc3\x9f"
-            "en in der Men\xc3\xbcleiste bleiben",
-            true, !quit),
+      entry(Kind::check, "keep", "Beim Schließen in der Menüleiste bleiben", true, !quit),
       entry(Kind::check, "autostart", "Mit dem Rechner starten", true, autostart && *autostart),
       entry(Kind::plain, "update", "Nach Updates suchen"),
       entry(Kind::separator, "", ""),
@@ -89,7 +84,7 @@ std::expected<void, std::string> build_tray(shell::App& app, Shell& shell) {
   return {};
 }
 
-void on_tray_menu(shell::App& app, Shell& shell, std::string_view id) {
+void on_tray_menu(shell::App& app, ProgramRecord& shell, std::string_view id) {
   if (id == "open") {
     show_main_window(app);
   } else if (id == "keep") {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "shell/app.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 
 namespace vt {
 
@@ -16,9 +16,9 @@ inline constexpr std::string_view tray_connecting_label = "Verbinde \u2026";
 
 // Builds the tray from the stored close action and the start-at-login state, then fills
 // the TrayHandles of `shell`. The first error ends the setup.
-std::expected<void, std::string> build_tray(shell::App& app, Shell& shell);
+std::expected<void, std::string> build_tray(shell::App& app, ProgramRecord& shell);
 
 // The menu handler: "open", "keep", "autostart", "update", "quit"; other ids are ignored.
-void on_tray_menu(shell::App& app, Shell& shell, std::string_view id);
+void on_tray_menu(shell::App& app, ProgramRecord& shell, std::string_view id);
 
 }  // namespace vt

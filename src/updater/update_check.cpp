@@ -4,7 +4,7 @@
 #include <memory>
 #include <variant>
 
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 
 namespace vt {
 
@@ -50,7 +50,7 @@ Outcome find_and_download(shell::App& app, UpdaterState& state) {
 // are user-interface changes: they run on the main thread.
 void announce(shell::App& app, std::string version, bool notify) {
   app.runtime().post_to_main([&app, version = std::move(version), notify] {
-    if (Shell* shell = app.state().get<Shell>()) {
+    if (ProgramRecord* shell = app.state().get<ProgramRecord>()) {
       std::lock_guard lock(shell->tray_lock);
       if (shell->tray && shell->tray->update) {
         shell->tray->update->set_text(update_tray_label(version));

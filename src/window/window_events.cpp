@@ -11,7 +11,8 @@ void on_main_window_close(shell::App& app, shell::Window& window, shell::WindowE
   window.hide();
 }
 
-void apply_focus_rule(shell::App& app, Shell& shell, std::chrono::steady_clock::time_point now) {
+void apply_focus_rule(shell::App& app, ProgramRecord& shell,
+                      std::chrono::steady_clock::time_point now) {
   std::lock_guard lock(shell.notification_lock);
   NotificationTarget& n = shell.notification;
   if (n.shown_at && !n.window_was_in_front &&
@@ -32,7 +33,7 @@ void attach_main_window_events(shell::App& app, shell::Window& window) {
         on_main_window_close(app, window, e);
         break;
       case shell::WindowEvent::Kind::focused:
-        if (Shell* shell = app.state().get<Shell>()) {
+        if (ProgramRecord* shell = app.state().get<ProgramRecord>()) {
           apply_focus_rule(app, *shell, std::chrono::steady_clock::now());
         }
         break;

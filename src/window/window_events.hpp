@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "shell/app.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 
 namespace vt {
 
@@ -20,6 +20,7 @@ void on_main_window_close(shell::App& app, shell::Window& window, shell::WindowE
 
 // Focus gained: a notification shown less than 120 whole seconds ago, while the window was
 // not in front, sends the window to its address once; every focus gain uses it up.
-void apply_focus_rule(shell::App& app, Shell& shell, std::chrono::steady_clock::time_point now);
+void apply_focus_rule(shell::App& app, ProgramRecord& shell,
+                      std::chrono::steady_clock::time_point now);
 
 }  // namespace vt

@@ -11,31 +11,22 @@
 #include <utility>
 #include <vector>
 
-#include "shell/facilities/store.hpp"
+#include "shell/files/json_object_store.hpp"
 
 namespace vt::fakes {
 
 class FakeStoreFacility;
 
-class FakeStore : public shell::Store {
+class FakeStore : public shell::JsonObjectStore {
  public:
   FakeStore(FakeStoreFacility& owner, std::string file_name, Json values)
-      : owner_(owner), file_name_(std::move(file_name)), values_(std::move(values)) {}
+      : JsonObjectStore(std::move(values)), owner_(owner), file_name_(std::move(file_name)) {}
 
-  std::optional<Json> get(std::string_view key) const override {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return *it;
-  }
-  void set(std::string_view key, Json value) override {
-    values_[std::string(key)] = std::move(value);
-  }
   std::expected<void, std::string> save() override;
 
  private:
   FakeStoreFacility& owner_;
   std::string file_name_;
-  Json values_;
 };
 
 class FakeStoreFacility : public shell::StoreFacility {
@@ -65,7 +56,7 @@ class FakeStoreFacility : public shell::StoreFacility {
 
 inline std::expected<void, std::string> FakeStore::save() {
   if (owner_.fail_save) return std::unexpected("cannot save " + file_name_);
-  owner_.files[file_name_] = values_;
+  owner_.files[file_name_] = values();
   owner_.saves.push_back(file_name_);
   return {};
 }

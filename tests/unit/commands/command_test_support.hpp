@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/commands/dispatcher.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 #include "tests/fakes/fake_desktop.hpp"
 
 namespace vt {
@@ -17,11 +17,11 @@ namespace vt {
 class CommandTest : public ::testing::Test {
  protected:
   fakes::FakeDesktop desktop{app_config()};
-  std::shared_ptr<Shell> shell = make_shell();
+  std::shared_ptr<ProgramRecord> shell = make_shell();
   fakes::FakeWindow& main_window = make_main_window();
 
-  std::shared_ptr<Shell> make_shell() {
-    auto s = std::make_shared<Shell>(*url::Url::parse("https://www.vantiro.example/"));
+  std::shared_ptr<ProgramRecord> make_shell() {
+    auto s = std::make_shared<ProgramRecord>(*url::Url::parse("https://www.vantiro.example/"));
     desktop.app.state().manage(s);
     return s;
   }

@@ -10,13 +10,13 @@ TEST(StatusText, FollowsOnlineAndPending) {
     std::uint32_t pending;
     std::string_view text;
   } cases[] = {
-      {true, 0, "Online \u00b7 alles abgeglichen"},
-      {true, 1, "Online \u00b7 gleicht 1 \u00c4nderungen ab"},
-      {true, 2, "Online \u00b7 gleicht 2 \u00c4nderungen ab"},
-      {true, 4294967295, "Online \u00b7 gleicht 4294967295 \u00c4nderungen ab"},
+      {true, 0, "Online · alles abgeglichen"},
+      {true, 1, "Online · gleicht 1 Änderungen ab"},
+      {true, 2, "Online · gleicht 2 Änderungen ab"},
+      {true, 4294967295, "Online · gleicht 4294967295 Änderungen ab"},
       {false, 0, "Offline"},
-      {false, 1, "Offline \u00b7 1 \u00c4nderungen warten"},
-      {false, 1000, "Offline \u00b7 1000 \u00c4nderungen warten"},
+      {false, 1, "Offline · 1 Änderungen warten"},
+      {false, 1000, "Offline · 1000 Änderungen warten"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(status_text(c.online, c.pending), c.text) << c.online << " " << c.pending;
@@ -30,10 +30,10 @@ TEST(TooltipText, PutsTheUnreadCountInFrontOfTheStatus) {
     std::optional<std::uint32_t> unread;
     std::string_view tooltip;
   } cases[] = {
-      {std::nullopt, "Vantiro Ops \u00b7 Offline"},
-      {0, "Vantiro Ops \u00b7 Offline"},
-      {1, "Vantiro Ops \u00b7 1 neu \u00b7 Offline"},
-      {4294967295, "Vantiro Ops \u00b7 4294967295 neu \u00b7 Offline"},
+      {std::nullopt, "Vantiro Ops · Offline"},
+      {0, "Vantiro Ops · Offline"},
+      {1, "Vantiro Ops · 1 neu · Offline"},
+      {4294967295, "Vantiro Ops · 4294967295 neu · Offline"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(tooltip_text("Offline", c.unread), c.tooltip);
@@ -46,17 +46,16 @@ TEST_F(Status, ShowsTheStatusInTheTrayItemAndTheTooltip) {
   const struct {
     std::string_view args, status, tooltip;
   } cases[] = {
-      {R"({"online": true, "pending": 0})", "Online \u00b7 alles abgeglichen",
-       "Vantiro Ops \u00b7 Online \u00b7 alles abgeglichen"},
-      {R"({"online": true, "pending": 2, "unread": 5})",
-       "Online \u00b7 gleicht 2 \u00c4nderungen ab",
-       "Vantiro Ops \u00b7 5 neu \u00b7 Online \u00b7 gleicht 2 \u00c4nderungen ab"},
+      {R"({"online": true, "pending": 0})", "Online · alles abgeglichen",
+       "Vantiro Ops · Online · alles abgeglichen"},
+      {R"({"online": true, "pending": 2, "unread": 5})", "Online · gleicht 2 Änderungen ab",
+       "Vantiro Ops · 5 neu · Online · gleicht 2 Änderungen ab"},
       {R"({"online": false, "pending": 0, "unread": 1})", "Offline",
-       "Vantiro Ops \u00b7 1 neu \u00b7 Offline"},
+       "Vantiro Ops · 1 neu · Offline"},
       // Nothing of the previous call survives.
-      {R"({"online": false, "pending": 1})", "Offline \u00b7 1 \u00c4nderungen warten",
-       "Vantiro Ops \u00b7 Offline \u00b7 1 \u00c4nderungen warten"},
-      {R"({"online": false, "pending": 0, "unread": 0})", "Offline", "Vantiro Ops \u00b7 Offline"},
+      {R"({"online": false, "pending": 1})", "Offline · 1 Änderungen warten",
+       "Vantiro Ops · Offline · 1 Änderungen warten"},
+      {R"({"online": false, "pending": 0, "unread": 0})", "Offline", "Vantiro Ops · Offline"},
   };
   for (const auto& c : cases) {
     auto answer = call("desktop_status", c.args);
@@ -74,9 +73,8 @@ TEST_F(Status, ARejectedCallChangesNeitherText) {
   for (std::string_view args : {R"({"online": false})", R"({"online": false, "pending": -1})",
                                 R"({"online": false, "pending": 0, "unread": 1.5})"}) {
     EXPECT_FALSE(call("desktop_status", args)) << args;
-    EXPECT_EQ(icon.find("status")->text, "Online \u00b7 gleicht 3 \u00c4nderungen ab") << args;
-    EXPECT_EQ(icon.tooltip, "Vantiro Ops \u00b7 Online \u00b7 gleicht 3 \u00c4nderungen ab")
-        << args;
+    EXPECT_EQ(icon.find("status")->text, "Online · gleicht 3 Änderungen ab") << args;
+    EXPECT_EQ(icon.tooltip, "Vantiro Ops · Online · gleicht 3 Änderungen ab") << args;
   }
 }
 
@@ -88,7 +86,7 @@ TEST_F(Status, EachHalfWorksWithoutTheOther) {
     shell->tray.reset();
   }
   ASSERT_TRUE(call("desktop_status", R"({"online": false, "pending": 0})"));
-  EXPECT_EQ(icon.tooltip, "Vantiro Ops \u00b7 Offline");
+  EXPECT_EQ(icon.tooltip, "Vantiro Ops · Offline");
   EXPECT_EQ(icon.find("status")->text, "Verbinde \u2026");
 
   // The handles are there but no icon "main" answers: the status line still changes.
@@ -99,8 +97,8 @@ TEST_F(Status, EachHalfWorksWithoutTheOther) {
   auto owned = std::move(desktop.tray.icons["main"]);
   desktop.tray.icons.clear();
   ASSERT_TRUE(call("desktop_status", R"({"online": true, "pending": 0})"));
-  EXPECT_EQ(icon.find("status")->text, "Online \u00b7 alles abgeglichen");
-  EXPECT_EQ(icon.tooltip, "Vantiro Ops \u00b7 Offline");
+  EXPECT_EQ(icon.find("status")->text, "Online · alles abgeglichen");
+  EXPECT_EQ(icon.tooltip, "Vantiro Ops · Offline");
 }
 
 TEST_F(Status, FailuresOfTheTrayAreSwallowed) {
@@ -121,7 +119,7 @@ TEST_F(Status, ADesktopWithoutATrayFacilityStillAnswers) {
   auto& icon = build_tray();
   auto answer = desktop_status(bare, false, 2, 1);
   ASSERT_TRUE(answer);
-  EXPECT_EQ(icon.find("status")->text, "Offline \u00b7 2 \u00c4nderungen warten");
+  EXPECT_EQ(icon.find("status")->text, "Offline · 2 Änderungen warten");
   EXPECT_EQ(icon.tooltip, "Vantiro Ops");
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/navigation/links.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 #include "tests/fakes/fake_desktop.hpp"
 
 namespace vt {
@@ -14,7 +14,7 @@ class Handover : public ::testing::Test {
 
   void SetUp() override {
     desktop.app.state().manage(
-        std::make_shared<Shell>(*url::Url::parse("https://www.vantiro.example/")));
+        std::make_shared<ProgramRecord>(*url::Url::parse("https://www.vantiro.example/")));
     shell::WindowOptions main;
     main.label = "main";
     main.visible = false;

@@ -23,7 +23,7 @@ TEST(PageGlobal, ValuesCannotBreakOutOfTheirLiterals) {
       {"a\nb\r\t", R"("a\nb\r\t")"},
       {std::string_view("\x01\x1f\x7f", 3), R"("\x01\x1f\x7f")"},
       {"\xe2\x80\xa8|\xe2\x80\xa9", R"("\u2028|\u2029")"},
-      {"\xc3\x84nderung", "\"\xc3\x84nderung\""},
+      {"Änderung", "\"Änderung\""},
       {"</script>", "\"</script>\""},
   };
   for (const auto& c : cases)

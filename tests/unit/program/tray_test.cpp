@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/settings/close_action.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 #include "src/tray/tray_menu.hpp"
 #include "tests/fakes/fake_desktop.hpp"
 
@@ -11,7 +11,7 @@ namespace {
 class Tray : public ::testing::Test {
  protected:
   fakes::FakeDesktop desktop{app_config()};
-  Shell shell{*url::Url::parse("https://www.vantiro.example/")};
+  ProgramRecord shell{*url::Url::parse("https://www.vantiro.example/")};
 
   fakes::FakeTrayIcon& build() {
     EXPECT_TRUE(build_tray(desktop.app, shell));
@@ -31,16 +31,10 @@ TEST_F(Tray, HasTheEightEntriesInOrder) {
     std::string_view id, label;
     bool enabled;
   } expected[] = {
-      {K::plain, "open",
-       "Vantiro Ops \xc3\xb6"
-       "ffnen",
-       true},
-      {K::plain, "status", "Verbinde \xe2\x80\xa6", false},
+      {K::plain, "open", "Vantiro Ops öffnen", true},
+      {K::plain, "status", "Verbinde …", false},
       {K::separator, "", "", true},
-      {K::check, "keep",
-       "Beim Schlie\xc3\x9f"
-       "en in der Men\xc3\xbcleiste bleiben",
-       true},
+      {K::check, "keep", "Beim Schließen in der Menüleiste bleiben", true},
       {K::check, "autostart", "Mit dem Rechner starten", true},
       {K::plain, "update", "Nach Updates suchen", true},
       {K::separator, "", "", true},
@@ -75,7 +69,7 @@ TEST_F(Tray, InitialCheckMarksFollowTheSettings) {
     if (c.quit) write_close_action(d.stores, *c.quit);
     d.autostart.enabled = c.autostart_on;
     d.autostart.fail_query = c.autostart_fails;
-    Shell s{*url::Url::parse("https://www.vantiro.example/")};
+    ProgramRecord s{*url::Url::parse("https://www.vantiro.example/")};
     ASSERT_TRUE(build_tray(d.app, s));
     EXPECT_EQ(d.tray.find("main")->find("keep")->checked, c.keep);
     EXPECT_EQ(d.tray.find("main")->find("autostart")->checked, c.autostart);

@@ -3,7 +3,7 @@
 #include "src/app/setup.hpp"
 #include "src/settings/close_action.hpp"
 #include "src/state/launch.hpp"
-#include "src/state/shell_record.hpp"
+#include "src/state/program_record.hpp"
 #include "src/window/show_main_window.hpp"
 #include "src/window/window_events.hpp"
 #include "tests/fakes/fake_desktop.hpp"
@@ -17,8 +17,8 @@ using Clock = std::chrono::steady_clock;
 class MainWindow : public ::testing::Test {
  protected:
   fakes::FakeDesktop desktop{app_config()};
-  std::shared_ptr<Shell> shell =
-      std::make_shared<Shell>(*url::Url::parse("https://www.vantiro.example/"));
+  std::shared_ptr<ProgramRecord> shell =
+      std::make_shared<ProgramRecord>(*url::Url::parse("https://www.vantiro.example/"));
 
   fakes::FakeWindow& start(bool hidden = false) {
     desktop.app.state().manage(shell);

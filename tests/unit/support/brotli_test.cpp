@@ -21,7 +21,7 @@ std::vector<std::uint8_t> compress(const std::string& text) {
 TEST(Brotli, RoundTripsSmallAndLargeInputs) {
   std::string large;
   for (int i = 0; i < 20000; ++i)
-    large += "Zeile " + std::to_string(i) + " \xc3\x84nderungen\n";
+    large += "Zeile " + std::to_string(i) + " Änderungen\n";
   for (const std::string& text : {std::string(), std::string("<!doctype html>"), large}) {
     auto packed = compress(text);
     auto back = brotli_decompress(packed);

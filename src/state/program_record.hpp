@@ -25,8 +25,8 @@ struct TrayHandles {
   shell::MenuItem* update = nullptr;
 };
 
-struct Shell {
-  explicit Shell(url::Url base) : base_url(std::move(base)) {}
+struct ProgramRecord {
+  explicit ProgramRecord(url::Url base) : base_url(std::move(base)) {}
 
   const url::Url base_url;  // scheme, host and port of the start URL, path "/"
 
