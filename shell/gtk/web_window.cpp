@@ -256,7 +256,8 @@ gboolean WebWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, 
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) return TRUE;
   // The handler opens what the window does not keep; its answer matters only to the engine.
   auto* self = static_cast<WebWindow*>(data);
-  if (auto url = parse_uri(g_variant_get_string(parameters, nullptr)); url && self->navigation_handler_) {
+  if (auto url = parse_uri(g_variant_get_string(parameters, nullptr));
+      url && self->navigation_handler_) {
     self->navigation_handler_(*url);
   }
   return TRUE;

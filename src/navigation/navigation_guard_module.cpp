@@ -32,11 +32,11 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     auto url = vt::url::Url::parse(uri);
     if (!url) return webext::RequestDecision::refuse;
     switch (vt::classify_navigation(*url, service_host, default_host, bare_domain)) {
-      case vt::NavigationDecision::Allow:
+      case vt::NavigationDecision::allow:
         return webext::RequestDecision::send;
-      case vt::NavigationDecision::OpenExternal:
+      case vt::NavigationDecision::open_external:
         return webext::RequestDecision::open_external;
-      case vt::NavigationDecision::Deny:
+      case vt::NavigationDecision::deny:
         break;
     }
     return webext::RequestDecision::refuse;

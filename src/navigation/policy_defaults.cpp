@@ -7,7 +7,7 @@ namespace vt {
 bool is_in_app_address(const url::Url& url, std::string_view service_host) {
   const std::string_view scheme = url.scheme();
   return (scheme == "https" || scheme == "http") &&
-         classify_navigation(url, service_host) == NavigationDecision::Allow;
+         classify_navigation(url, service_host) == NavigationDecision::allow;
 }
 
 NavigationDecision classify_navigation(const url::Url& url, std::string_view service_host) {
