@@ -34,10 +34,8 @@ test: build format-check test-core
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-ci WERROR=ON
 
-# Not part of `make test` yet: a second full (Debug, sanitizer) build of every unit test
-# takes longer than the CI budget allows on two cores. Run it before changes to parsers.
-
-# The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every unit test, GTK backend included, under AddressSanitizer and UndefinedBehaviorSanitizer.
+# `make test` runs the platform-free ones this way (test-core); this adds the backend's few.
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVTOPS_WERROR=$(WERROR) \
 	  -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
@@ -60,9 +58,12 @@ fuzz-ci: fuzz-build
 	tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_CI_SECONDS)
 
 # The platform-free core alone (lib/, the shell core, src/ and their unit tests), configured
-# without a backend; the cache check shows no GTK-stack package was even looked for.
+# without a backend (the cache check shows no GTK-stack package was even looked for), built
+# and run under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-core: deps
-	cmake -S . -B $(CORE_BUILD) -G Ninja -DVTOPS_BACKEND=none -DVTOPS_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake -S . -B $(CORE_BUILD) -G Ninja -DVTOPS_BACKEND=none -DCMAKE_BUILD_TYPE=Debug \
+	  -DVTOPS_WERROR=$(WERROR) -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" $(CMAKE_FLAGS)
 	! grep -Eq 'pkg_config_checked_(GTK|WEBKIT|NOTIFY|SECRET|DBUSMENU)' $(CORE_BUILD)/CMakeCache.txt
 	cmake --build $(CORE_BUILD) -j $(JOBS)
 	ctest --test-dir $(CORE_BUILD) --output-on-failure -j $(JOBS)

@@ -1,6 +1,7 @@
 #include "files/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,50 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
     return std::unexpected(failure("cannot replace", path, error));
   }
   return sync_folder(folder);
+}
+
+std::expected<void, std::string> write_new_file(const fs::path& path, std::string_view bytes,
+                                                unsigned mode) {
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                           static_cast<mode_t>(mode)));
+  if (fd.get() < 0) return std::unexpected(failure("cannot create", path, errno));
+  auto give_up = [&](std::string_view what, int error) {
+    fd.close();
+    ::unlink(path.c_str());
+    return std::unexpected(failure(what, path, error));
+  };
+  if (!write_all(fd.get(), bytes)) return give_up("cannot write", errno);
+  if (::fsync(fd.get()) != 0) return give_up("cannot flush", errno);
+  if (fd.close() != 0) {
+    const int error = errno;
+    ::unlink(path.c_str());
+    return std::unexpected(failure("cannot write", path, error));
+  }
+  return {};
+}
+
+std::expected<std::optional<FileLock>, std::string> FileLock::try_take(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(failure("cannot open", path, errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return std::optional<FileLock>();
+  }
+  return std::optional<FileLock>(FileLock(fd));
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace vt

@@ -23,4 +23,30 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
                                                        std::string_view bytes,
                                                        unsigned mode = 0600);
 
+// Creates `path`, which must not exist yet and is never followed when it is a link, writes
+// `bytes` and flushes them to disk, for a reader in another process. On failure nothing is
+// left behind.
+[[nodiscard]] std::expected<void, std::string> write_new_file(const std::filesystem::path& path,
+                                                              std::string_view bytes,
+                                                              unsigned mode = 0600);
+
+// An exclusive advisory lock on a file, held while the object lives; the kernel drops it when
+// the process dies.
+class FileLock {
+ public:
+  // Takes the lock without waiting: nullopt when another process holds it; an error when the
+  // file cannot be opened (the caller decides whether that matters).
+  [[nodiscard]] static std::expected<std::optional<FileLock>, std::string> try_take(
+      const std::filesystem::path& path);
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
 }  // namespace vt

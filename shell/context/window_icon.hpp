@@ -22,4 +22,8 @@ std::span<const std::uint8_t> embedded_icon_png();
 // has no default window icon.
 std::optional<RgbaImage> make_window_icon(std::span<const std::uint8_t> png, int system_size);
 
+// The pixels as ARGB32 in network byte order, as the StatusNotifierItem protocol carries
+// pictures.
+[[nodiscard]] std::vector<std::uint8_t> to_argb32_network_order(const RgbaImage& image);
+
 }  // namespace vt

@@ -1,9 +1,6 @@
 #include "shell/backend.hpp"
 
-#include <fcntl.h>
 #include <glib-unix.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "files/atomic_file.hpp"
 #include "shell/context/plugin_settings.hpp"
 #include "shell/files/json_file_store.hpp"
 #include "shell/gtk/dev_trust.hpp"
@@ -44,7 +42,7 @@ struct Backend {
   BackendHooks hooks;
   GtkApplication* gtk_app = nullptr;
 
-  int lock_fd = -1;
+  std::optional<FileLock> instance_lock;
   std::optional<std::string> error;
   std::optional<int> exit_code;
   bool primary = false;
@@ -70,7 +68,6 @@ struct Backend {
 
   ~Backend() {
     if (runtime) runtime->shutdown();
-    if (lock_fd >= 0) close(lock_fd);
   }
 };
 
@@ -83,9 +80,10 @@ fs::path config_dir(const AppContext& ctx) {
 bool take_instance_lock(Backend& b) {
   const fs::path path = fs::path(g_get_user_runtime_dir()) /
                         (std::string(b.options.context->config->identifier) + ".lock");
-  b.lock_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (b.lock_fd < 0) return true;  // no lock possible: the bus remains the only guard
-  return flock(b.lock_fd, LOCK_EX | LOCK_NB) == 0;
+  auto taken = FileLock::try_take(path);
+  if (!taken) return true;  // no lock possible: the bus remains the only guard
+  b.instance_lock = std::move(*taken);
+  return b.instance_lock.has_value();
 }
 
 std::string program_path(const char* argv0) {

@@ -41,6 +41,16 @@ using GHashTablePtr = Handle<GHashTable, g_hash_table_unref>;
 using GMainContextPtr = Handle<GMainContext, g_main_context_unref>;
 using GDBusNodeInfoPtr = Handle<GDBusNodeInfo, g_dbus_node_info_unref>;
 
+// Lists that own their elements.
+inline void free_string_list(GList* list) {
+  g_list_free_full(list, g_free);
+}
+inline void free_object_list(GList* list) {
+  g_list_free_full(list, g_object_unref);
+}
+using GStringListPtr = Handle<GList, free_string_list>;
+using GObjectListPtr = Handle<GList, free_object_list>;
+
 // The error's message behind `prefix`, or `fallback` when a call failed without one. Takes
 // the error over.
 inline std::unexpected<std::string> error_value(GError* raw, std::string_view fallback,

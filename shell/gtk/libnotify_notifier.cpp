@@ -20,13 +20,11 @@ namespace {
 // A server that renders markup in the body would turn a page's "<a href>" or "<img>" into
 // links and pictures; what the page sends is text.
 bool server_renders_markup() {
-  GList* caps = notify_get_server_caps();
-  bool markup = false;
-  for (GList* c = caps; c; c = c->next) {
-    if (g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0) markup = true;
+  GStringListPtr caps(notify_get_server_caps());
+  for (GList* c = caps.get(); c; c = c->next) {
+    if (g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0) return true;
   }
-  g_list_free_full(caps, g_free);
-  return markup;
+  return false;
 }
 
 std::string as_text(std::string_view body) {

@@ -1,15 +1,13 @@
 #include "shell/gtk/packagekit_installer.hpp"
 
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <glib/gstdio.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
 
+#include "files/atomic_file.hpp"
 #include "shell/gtk/handle.hpp"
 
 namespace vt::shell::gtk {
@@ -79,10 +77,6 @@ bool plain_file_name(std::string_view name) {
 std::expected<void, std::string> write_package(PackageFile& out,
                                                std::span<const std::uint8_t> package,
                                                std::string_view file_name) {
-  const auto failed = [](std::string_view what, int err) {
-    return std::unexpected("Could not write the update package: " + std::string(what) + ": " +
-                           std::strerror(err));
-  };
   if (!plain_file_name(file_name))
     return std::unexpected("Could not write the update package: invalid file name");
 
@@ -96,27 +90,11 @@ std::expected<void, std::string> write_package(PackageFile& out,
   out.folder = folder.get();
   std::string path = out.folder + "/" + std::string(file_name);
 
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return failed("open", errno);
-  out.path = path;
-  std::size_t written = 0;
-  while (written < package.size()) {
-    ssize_t n = ::write(fd, package.data() + written, package.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return failed("write", err);
-    }
-    written += static_cast<std::size_t>(n);
-  }
   // PackageKit reads the file from another process: it must be complete on disk first.
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    return failed("fsync", err);
-  }
-  if (::close(fd) != 0) return failed("close", errno);
+  auto written = write_new_file(
+      path, std::string_view(reinterpret_cast<const char*>(package.data()), package.size()));
+  if (!written) return std::unexpected("Could not write the update package: " + written.error());
+  out.path = path;
   return {};
 }
 

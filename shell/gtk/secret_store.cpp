@@ -60,10 +60,6 @@ GHashTablePtr attributes(const std::string& service, const std::string& account)
   return a;
 }
 
-void free_object_list(GList* list) {
-  g_list_free_full(list, g_object_unref);
-}
-using GObjectListPtr = Handle<GList, free_object_list>;
 // Wipes the memory before freeing it.
 using SecretPtr = Handle<gchar, secret_password_free>;
 

@@ -51,17 +51,6 @@ GVariant* empty_pixmaps() {
 
 }  // namespace
 
-std::vector<std::uint8_t> to_argb32_network_order(const RgbaImage& image) {
-  std::vector<std::uint8_t> out(image.rgba.size());
-  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-    out[i] = image.rgba[i + 3];      // A
-    out[i + 1] = image.rgba[i];      // R
-    out[i + 2] = image.rgba[i + 1];  // G
-    out[i + 3] = image.rgba[i + 2];  // B
-  }
-  return out;
-}
-
 // One menu entry. Changes from other threads are carried out on the main thread, where the
 // menu server lives.
 class SniMenuItem : public MenuItem {

@@ -71,7 +71,4 @@ class SniTrayFacility : public TrayFacility {
   std::map<std::string, std::unique_ptr<SniTrayIcon>, std::less<>> icons_;
 };
 
-// ARGB32 in network byte order, as the StatusNotifierItem protocol carries pictures.
-std::vector<std::uint8_t> to_argb32_network_order(const RgbaImage& image);
-
 }  // namespace vt::shell::gtk

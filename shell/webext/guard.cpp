@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/gtk/handle.hpp"
 #include "shell/webext/messages.hpp"
 
 namespace vt::shell::webext {
@@ -33,11 +34,9 @@ void stop_main_frame(WebKitWebPage* page) {
   WebKitFrame* frame = webkit_web_page_get_main_frame(page);
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (!frame) return;
-  JSCContext* js = webkit_frame_get_js_context(frame);
+  gtk::GObjectPtr<JSCContext> js(webkit_frame_get_js_context(frame));
   if (!js) return;
-  JSCValue* result = jsc_context_evaluate(js, "window.stop()", -1);
-  if (result) g_object_unref(result);
-  g_object_unref(js);
+  gtk::GObjectPtr<JSCValue> result(jsc_context_evaluate(js.get(), "window.stop()", -1));
 }
 
 gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*,

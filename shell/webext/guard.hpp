@@ -4,14 +4,9 @@
 
 #include <webkit2/webkit-web-extension.h>
 
-#include <functional>
-#include <string_view>
+#include "shell/webext/request_policy.hpp"
 
 namespace vt::shell::webext {
-
-enum class RequestDecision { send, open_external, refuse };
-
-using RequestPolicy = std::function<RequestDecision(std::string_view uri)>;
 
 // Guards every page the extension sees. A refused or handed-out navigation is stopped
 // cleanly (the page stays, no request leaves); a handed-out address goes to the window.

@@ -32,9 +32,9 @@ std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions&
   if (!window) return std::unexpected(window.error());
   attach_main_window_events(app, **window);
 
-  ProgramRecord* shell = app.state().get<ProgramRecord>();
-  if (!shell) return std::unexpected(std::string("the shared application record is missing"));
-  if (auto tray = build_tray(app, *shell); !tray) return tray;
+  ProgramRecord* program = app.state().get<ProgramRecord>();
+  if (!program) return std::unexpected(std::string("the shared application record is missing"));
+  if (auto tray = build_tray(app, *program); !tray) return tray;
   set_up_link_handover(app);
   start_background_updater(app);
   return {};

@@ -70,10 +70,10 @@ int run_program(int argc, char** argv) {
   };
 
   const LaunchOptions launch = start->launch;
-  auto shell_record = std::make_shared<ProgramRecord>(start->base_url);
+  auto program_record = std::make_shared<ProgramRecord>(start->base_url);
   shell::BackendHooks hooks;
-  hooks.setup = [&launch, shell_record](shell::App& app) -> std::expected<void, std::string> {
-    app.state().manage(shell_record);
+  hooks.setup = [&launch, program_record](shell::App& app) -> std::expected<void, std::string> {
+    app.state().manage(program_record);
     if (auto done = run_setup(app, launch); !done) return done;
     attach_notification_activation(app);
     return {};

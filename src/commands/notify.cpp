@@ -38,13 +38,13 @@ shell::CommandResult desktop_notify(shell::App& app, std::string_view title, std
                                    cut_to_code_points(body, notification_body_limit));
   if (!shown) return std::unexpected(std::move(shown.error()));
 
-  ProgramRecord* shell = app.state().get<ProgramRecord>();
-  const std::string_view service_host = shell ? shell->base_url.hostname() : std::string_view();
+  ProgramRecord* program = app.state().get<ProgramRecord>();
+  const std::string_view service_host = program ? program->base_url.hostname() : std::string_view();
   std::optional<url::Url> target = kept_target(url, service_host);
   const bool in_front = main_window_in_front(app);
-  if (shell) {
-    std::lock_guard lock(shell->notification_lock);
-    shell->notification = {std::move(target), now, in_front};
+  if (program) {
+    std::lock_guard lock(program->notification_lock);
+    program->notification = {std::move(target), now, in_front};
   }
   return Json(nullptr);
 }

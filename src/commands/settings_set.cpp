@@ -8,10 +8,10 @@ namespace {
 
 // Sets one check mark of the tray's menu when the tray exists; failures are dropped.
 void set_check_mark(shell::App& app, shell::MenuItem* TrayHandles::*item, bool checked) {
-  ProgramRecord* shell = app.state().get<ProgramRecord>();
-  if (!shell) return;
-  std::lock_guard lock(shell->tray_lock);
-  if (shell->tray && (*shell->tray).*item) ((*shell->tray).*item)->set_checked(checked);
+  ProgramRecord* program = app.state().get<ProgramRecord>();
+  if (!program) return;
+  std::lock_guard lock(program->tray_lock);
+  if (program->tray && (*program->tray).*item) ((*program->tray).*item)->set_checked(checked);
 }
 
 }  // namespace

@@ -94,9 +94,9 @@ std::optional<url::Url> link_target(std::string_view link, const url::Url& base_
 }
 
 void handle_link(shell::App& app, std::string_view link) {
-  ProgramRecord* shell = app.state().get<ProgramRecord>();
-  if (!shell) return;
-  auto target = link_target(link, shell->base_url);
+  ProgramRecord* program = app.state().get<ProgramRecord>();
+  if (!program) return;
+  auto target = link_target(link, program->base_url);
   if (!target) return;
   if (shell::Window* window = app.windows().get(main_window_label)) window->navigate(*target);
   show_main_window(app);

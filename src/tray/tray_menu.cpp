@@ -15,22 +15,22 @@ shell::MenuEntry entry(Kind kind, std::string id, std::string label, bool enable
   return {kind, std::move(id), std::move(label), enabled, checked};
 }
 
-void toggle_keep(shell::App& app, ProgramRecord& shell) {
+void toggle_keep(shell::App& app, ProgramRecord& program) {
   const bool old_quit = close_action_is_quit(app.stores());
   write_close_action(app.stores(), !old_quit);
-  std::lock_guard lock(shell.tray_lock);
+  std::lock_guard lock(program.tray_lock);
   // Set explicitly: the click itself may already have flipped the mark either way.
-  if (shell.tray) shell.tray->keep->set_checked(old_quit);
+  if (program.tray) program.tray->keep->set_checked(old_quit);
 }
 
-void toggle_autostart(shell::App& app, ProgramRecord& shell) {
+void toggle_autostart(shell::App& app, ProgramRecord& program) {
   auto on = app.autostart().is_enabled();
   const bool target = !(on && *on);
   target ? app.autostart().enable() : app.autostart().disable();
-  std::lock_guard lock(shell.tray_lock);
-  if (!shell.tray) return;
+  std::lock_guard lock(program.tray_lock);
+  if (!program.tray) return;
   auto now = app.autostart().is_enabled();
-  shell.tray->autostart->set_checked(now ? *now : target);
+  program.tray->autostart->set_checked(now ? *now : target);
 }
 
 // Installs what is ready (here, on the main thread, as the page's install does), otherwise
@@ -51,7 +51,7 @@ void on_update_entry(shell::App& app) {
 
 }  // namespace
 
-std::expected<void, std::string> build_tray(shell::App& app, ProgramRecord& shell) {
+std::expected<void, std::string> build_tray(shell::App& app, ProgramRecord& program) {
   const bool quit = close_action_is_quit(app.stores());
   auto autostart = app.autostart().is_enabled();
 
@@ -70,7 +70,7 @@ std::expected<void, std::string> build_tray(shell::App& app, ProgramRecord& shel
       entry(Kind::separator, "", ""),
       entry(Kind::plain, "quit", "Vantiro Ops beenden"),
   };
-  options.on_menu_event = [&app, &shell](std::string_view id) { on_tray_menu(app, shell, id); };
+  options.on_menu_event = [&app, &program](std::string_view id) { on_tray_menu(app, program, id); };
 
   auto icon = app.tray().create(std::move(options));
   if (!icon) return std::unexpected(icon.error());
@@ -79,18 +79,18 @@ std::expected<void, std::string> build_tray(shell::App& app, ProgramRecord& shel
   if (!handles.status || !handles.keep || !handles.autostart || !handles.update) {
     return std::unexpected(std::string("tray: menu items missing"));
   }
-  std::lock_guard lock(shell.tray_lock);
-  shell.tray = handles;
+  std::lock_guard lock(program.tray_lock);
+  program.tray = handles;
   return {};
 }
 
-void on_tray_menu(shell::App& app, ProgramRecord& shell, std::string_view id) {
+void on_tray_menu(shell::App& app, ProgramRecord& program, std::string_view id) {
   if (id == "open") {
     show_main_window(app);
   } else if (id == "keep") {
-    toggle_keep(app, shell);
+    toggle_keep(app, program);
   } else if (id == "autostart") {
-    toggle_autostart(app, shell);
+    toggle_autostart(app, program);
   } else if (id == "update") {
     on_update_entry(app);
   } else if (id == "quit") {

@@ -50,11 +50,11 @@ Outcome find_and_download(shell::App& app, UpdaterState& state) {
 // are user-interface changes: they run on the main thread.
 void announce(shell::App& app, std::string version, bool notify) {
   app.runtime().post_to_main([&app, version = std::move(version), notify] {
-    if (ProgramRecord* shell = app.state().get<ProgramRecord>()) {
-      std::lock_guard lock(shell->tray_lock);
-      if (shell->tray && shell->tray->update) {
-        shell->tray->update->set_text(update_tray_label(version));
-        shell->tray->update->set_enabled(true);
+    if (ProgramRecord* program = app.state().get<ProgramRecord>()) {
+      std::lock_guard lock(program->tray_lock);
+      if (program->tray && program->tray->update) {
+        program->tray->update->set_text(update_tray_label(version));
+        program->tray->update->set_enabled(true);
       }
     }
     if (notify) app.notifier().show(update_ready_title, update_notification_body(version));

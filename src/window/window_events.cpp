@@ -11,10 +11,10 @@ void on_main_window_close(shell::App& app, shell::Window& window, shell::WindowE
   window.hide();
 }
 
-void apply_focus_rule(shell::App& app, ProgramRecord& shell,
+void apply_focus_rule(shell::App& app, ProgramRecord& program,
                       std::chrono::steady_clock::time_point now) {
-  std::lock_guard lock(shell.notification_lock);
-  NotificationTarget& n = shell.notification;
+  std::lock_guard lock(program.notification_lock);
+  NotificationTarget& n = program.notification;
   if (n.shown_at && !n.window_was_in_front &&
       std::chrono::duration_cast<std::chrono::seconds>(now - *n.shown_at) <
           notification_focus_window) {
@@ -33,8 +33,8 @@ void attach_main_window_events(shell::App& app, shell::Window& window) {
         on_main_window_close(app, window, e);
         break;
       case shell::WindowEvent::Kind::focused:
-        if (ProgramRecord* shell = app.state().get<ProgramRecord>()) {
-          apply_focus_rule(app, *shell, std::chrono::steady_clock::now());
+        if (ProgramRecord* program = app.state().get<ProgramRecord>()) {
+          apply_focus_rule(app, *program, std::chrono::steady_clock::now());
         }
         break;
       default:

@@ -20,7 +20,7 @@ void on_main_window_close(shell::App& app, shell::Window& window, shell::WindowE
 
 // Focus gained: a notification shown less than 120 whole seconds ago, while the window was
 // not in front, sends the window to its address once; every focus gain uses it up.
-void apply_focus_rule(shell::App& app, ProgramRecord& shell,
+void apply_focus_rule(shell::App& app, ProgramRecord& program,
                       std::chrono::steady_clock::time_point now);
 
 }  // namespace vt

@@ -17,10 +17,10 @@ namespace vt {
 class CommandTest : public ::testing::Test {
  protected:
   fakes::FakeDesktop desktop{app_config()};
-  std::shared_ptr<ProgramRecord> shell = make_shell();
+  std::shared_ptr<ProgramRecord> program = make_program_record();
   fakes::FakeWindow& main_window = make_main_window();
 
-  std::shared_ptr<ProgramRecord> make_shell() {
+  std::shared_ptr<ProgramRecord> make_program_record() {
     auto s = std::make_shared<ProgramRecord>(*url::Url::parse("https://www.vantiro.example/"));
     desktop.app.state().manage(s);
     return s;
@@ -44,9 +44,9 @@ class CommandTest : public ::testing::Test {
               {Kind::check, "autostart", "autostart", true, autostart_checked},
               {Kind::plain, "update", "Nach Updates suchen", true, false}};
     auto& icon = static_cast<fakes::FakeTrayIcon&>(*desktop.tray.create(std::move(o)).value());
-    std::lock_guard lock(shell->tray_lock);
-    shell->tray = TrayHandles{icon.find("status"), icon.find("keep"), icon.find("autostart"),
-                              icon.find("update")};
+    std::lock_guard lock(program->tray_lock);
+    program->tray = TrayHandles{icon.find("status"), icon.find("keep"), icon.find("autostart"),
+                                icon.find("update")};
     return icon;
   }
 

@@ -149,7 +149,7 @@ TEST_F(Dispatch, NamesAreMatchedExactly) {
 // never produce.
 TEST_F(Dispatch, EveryGrantedDesktopCommandIsServed) {
   desktop.app.state().manage(std::make_shared<UpdaterState>());
-  auto tables = build_permission_tables(shell->base_url);
+  auto tables = build_permission_tables(program->base_url);
   ASSERT_TRUE(tables);
   for (const auto& [key, entries] : tables->allowed) {
     if (key.starts_with("plugin:")) continue;

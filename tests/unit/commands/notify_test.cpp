@@ -68,12 +68,12 @@ class Notify : public CommandTest {
   void focus(Clock::duration after) {
     main_window.focused = true;
     main_window.visible = true;
-    apply_focus_rule(desktop.app, *shell, t0 + after);
+    apply_focus_rule(desktop.app, *program, t0 + after);
   }
 
   NotificationTarget record() {
-    std::lock_guard lock(shell->notification_lock);
-    return shell->notification;
+    std::lock_guard lock(program->notification_lock);
+    return program->notification;
   }
 };
 

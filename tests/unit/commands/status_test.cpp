@@ -82,8 +82,8 @@ TEST_F(Status, EachHalfWorksWithoutTheOther) {
   // The icon exists but the menu handles are not recorded yet: the tooltip still changes.
   auto& icon = build_tray();
   {
-    std::lock_guard lock(shell->tray_lock);
-    shell->tray.reset();
+    std::lock_guard lock(program->tray_lock);
+    program->tray.reset();
   }
   ASSERT_TRUE(call("desktop_status", R"({"online": false, "pending": 0})"));
   EXPECT_EQ(icon.tooltip, "Vantiro Ops · Offline");
@@ -91,8 +91,8 @@ TEST_F(Status, EachHalfWorksWithoutTheOther) {
 
   // The handles are there but no icon "main" answers: the status line still changes.
   {
-    std::lock_guard lock(shell->tray_lock);
-    shell->tray = TrayHandles{icon.find("status"), nullptr, nullptr, nullptr};
+    std::lock_guard lock(program->tray_lock);
+    program->tray = TrayHandles{icon.find("status"), nullptr, nullptr, nullptr};
   }
   auto owned = std::move(desktop.tray.icons["main"]);
   desktop.tray.icons.clear();
@@ -115,7 +115,7 @@ TEST_F(Status, ADesktopWithoutATrayFacilityStillAnswers) {
                   {&desktop.windows, &desktop.opener, &desktop.stores, &desktop.autostart,
                    &desktop.notifier, &desktop.credentials, nullptr},
                   desktop.runtime, [](int) {});
-  bare.state().manage(shell);
+  bare.state().manage(program);
   auto& icon = build_tray();
   auto answer = desktop_status(bare, false, 2, 1);
   ASSERT_TRUE(answer);

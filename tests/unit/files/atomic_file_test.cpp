@@ -83,5 +83,36 @@ TEST_F(AtomicFile, AFailedWriteLeavesEverythingAsItWas) {
   EXPECT_EQ(names_in(root), (std::set<std::string>{"blocker", "folder"}));
 }
 
+TEST_F(AtomicFile, ANewFileIsWrittenOnceAndNeverThroughALink) {
+  const fs::path target = root / "package.deb";
+  ASSERT_TRUE(write_new_file(target, "bytes"));
+  EXPECT_EQ(text_of(target), "bytes");
+  EXPECT_EQ(mode_of(target), 0600u);
+
+  // An existing file or a planted link is refused and left as it was.
+  auto again = write_new_file(target, "other");
+  ASSERT_FALSE(again);
+  EXPECT_TRUE(again.error().contains("File exists")) << again.error();
+  EXPECT_EQ(text_of(target), "bytes");
+  fs::create_symlink(target, root / "link.deb");
+  EXPECT_FALSE(write_new_file(root / "link.deb", "other"));
+  EXPECT_EQ(text_of(target), "bytes");
+}
+
+TEST_F(AtomicFile, ALockIsHeldUntilItsOwnerLetsGo) {
+  const fs::path path = root / "instance.lock";
+  auto first = FileLock::try_take(path);
+  ASSERT_TRUE(first && *first);
+  // flock locks belong to the open file, so a second open in this process contends too.
+  auto second = FileLock::try_take(path);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(*second);
+  first->reset();
+  auto third = FileLock::try_take(path);
+  ASSERT_TRUE(third);
+  EXPECT_TRUE(*third);
+  EXPECT_FALSE(FileLock::try_take(root / "missing" / "x.lock"));
+}
+
 }  // namespace
 }  // namespace vt

@@ -11,10 +11,10 @@ namespace {
 class Tray : public ::testing::Test {
  protected:
   fakes::FakeDesktop desktop{app_config()};
-  ProgramRecord shell{*url::Url::parse("https://www.vantiro.example/")};
+  ProgramRecord program{*url::Url::parse("https://www.vantiro.example/")};
 
   fakes::FakeTrayIcon& build() {
-    EXPECT_TRUE(build_tray(desktop.app, shell));
+    EXPECT_TRUE(build_tray(desktop.app, program));
     return *desktop.tray.find("main");
   }
   bool keep_checked() { return desktop.tray.find("main")->find("keep")->checked; }
@@ -48,10 +48,10 @@ TEST_F(Tray, HasTheEightEntriesInOrder) {
     EXPECT_EQ(e.label, expected[i].label) << i;
     EXPECT_EQ(e.enabled, expected[i].enabled) << i;
   }
-  std::lock_guard lock(shell.tray_lock);
-  ASSERT_TRUE(shell.tray);
-  EXPECT_EQ(shell.tray->status->id(), "status");
-  EXPECT_EQ(shell.tray->update->id(), "update");
+  std::lock_guard lock(program.tray_lock);
+  ASSERT_TRUE(program.tray);
+  EXPECT_EQ(program.tray->status->id(), "status");
+  EXPECT_EQ(program.tray->update->id(), "update");
 }
 
 TEST_F(Tray, InitialCheckMarksFollowTheSettings) {
@@ -78,10 +78,10 @@ TEST_F(Tray, InitialCheckMarksFollowTheSettings) {
 
 TEST_F(Tray, AFailingTrayFailsTheBuildAndLeavesNoHandles) {
   desktop.tray.fail_create = "no tray";
-  auto result = build_tray(desktop.app, shell);
+  auto result = build_tray(desktop.app, program);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "no tray");
-  EXPECT_FALSE(shell.tray);
+  EXPECT_FALSE(program.tray);
 }
 
 TEST_F(Tray, KeepTogglesTheCloseActionAndItsMark) {

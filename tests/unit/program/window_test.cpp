@@ -17,11 +17,11 @@ using Clock = std::chrono::steady_clock;
 class MainWindow : public ::testing::Test {
  protected:
   fakes::FakeDesktop desktop{app_config()};
-  std::shared_ptr<ProgramRecord> shell =
+  std::shared_ptr<ProgramRecord> program =
       std::make_shared<ProgramRecord>(*url::Url::parse("https://www.vantiro.example/"));
 
   fakes::FakeWindow& start(bool hidden = false) {
-    desktop.app.state().manage(shell);
+    desktop.app.state().manage(program);
     LaunchOptions launch{"www.vantiro.example",
                          *url::Url::parse("https://www.vantiro.example/operator"), hidden};
     EXPECT_TRUE(run_setup(desktop.app, launch));
@@ -29,10 +29,10 @@ class MainWindow : public ::testing::Test {
   }
 
   void arm(std::string_view target, Clock::time_point at, bool in_front) {
-    std::lock_guard lock(shell->notification_lock);
-    shell->notification.target = url::Url::parse(target).value();
-    shell->notification.shown_at = at;
-    shell->notification.window_was_in_front = in_front;
+    std::lock_guard lock(program->notification_lock);
+    program->notification.target = url::Url::parse(target).value();
+    program->notification.shown_at = at;
+    program->notification.window_was_in_front = in_front;
   }
 };
 
@@ -128,12 +128,12 @@ TEST_F(MainWindow, FocusRuleOpensATargetOnceWithinTwoMinutes) {
   for (const auto& c : cases) {
     w.navigations.clear();
     arm("https://www.vantiro.example/operator/n/1", t0, c.in_front);
-    apply_focus_rule(desktop.app, *shell, t0 + c.after);
+    apply_focus_rule(desktop.app, *program, t0 + c.after);
     EXPECT_EQ(w.navigations.size(), c.navigates ? 1u : 0u) << c.after.count();
     // Whatever happened, the notification is used up.
-    apply_focus_rule(desktop.app, *shell, t0 + c.after);
+    apply_focus_rule(desktop.app, *program, t0 + c.after);
     EXPECT_EQ(w.navigations.size(), c.navigates ? 1u : 0u) << c.after.count();
-    EXPECT_FALSE(shell->notification.shown_at);
+    EXPECT_FALSE(program->notification.shown_at);
   }
 }
 
@@ -141,14 +141,14 @@ TEST_F(MainWindow, FocusRuleNeedsATargetAndAnArmedRecord) {
   auto& w = start();
   const Clock::time_point t0{};
   {
-    std::lock_guard lock(shell->notification_lock);
-    shell->notification = {std::nullopt, t0, false};  // a later notification without url
+    std::lock_guard lock(program->notification_lock);
+    program->notification = {std::nullopt, t0, false};  // a later notification without url
   }
-  apply_focus_rule(desktop.app, *shell, t0 + std::chrono::seconds(5));
+  apply_focus_rule(desktop.app, *program, t0 + std::chrono::seconds(5));
   EXPECT_TRUE(w.navigations.empty());
 
   // A focus gain with nothing armed does nothing, and a late arming is not retroactive.
-  apply_focus_rule(desktop.app, *shell, t0);
+  apply_focus_rule(desktop.app, *program, t0);
   EXPECT_TRUE(w.navigations.empty());
 
   // Focus events reach the rule through the window's handler.

@@ -195,14 +195,14 @@ TEST_F(UpdaterTest, ThePagesCheckAnswersWithTheViewAfterIt) {
 
 TEST_F(UpdaterTest, TheTrayEntryChecksOrInstalls) {
   // Nothing ready: a check in the background.
-  on_tray_menu(desktop.app, *shell, "update");
+  on_tray_menu(desktop.app, *program, "update");
   desktop.runtime.shutdown();  // waits for the spawned check
   EXPECT_EQ(updater.checks, 1);
   EXPECT_FALSE(desktop.restarted);
 
   announce("0.2.0");
   check();
-  on_tray_menu(desktop.app, *shell, "update");
+  on_tray_menu(desktop.app, *program, "update");
   EXPECT_EQ(updater.installed.size(), 1u);
   EXPECT_TRUE(desktop.restarted);
   EXPECT_EQ(updater.checks, 2);
