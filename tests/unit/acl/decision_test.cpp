@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "shell/acl/decision.hpp"
-#include "src/commands/command_names.hpp"
 #include "src/grants/program_grants.hpp"
 
 namespace vt::shell {
 namespace {
+
+// Written out, not taken from the product's own list, so a command dropped from or added to
+// that list shows here.
+const std::vector<std::string_view> desktop_command_names{
+    "desktop_badge",         "desktop_info",          "desktop_notify",
+    "desktop_offline_key",   "desktop_open_external", "desktop_settings_set",
+    "desktop_status",        "desktop_update_check",  "desktop_update_install",
+    "desktop_update_state",
+};
 
 const std::vector<std::string_view> core_keys{
     "plugin:app|name",          "plugin:app|version",       "plugin:app|identifier",
@@ -64,8 +73,9 @@ class PermissionCheck : public ::testing::Test {
 };
 
 TEST_F(PermissionCheck, OperatorAreasGetTheDesktopCommandsAndNothingElse) {
-  const std::set<std::string_view> desktop(desktop_commands.begin(), desktop_commands.end());
-  std::vector<std::string_view> every_key(desktop_commands.begin(), desktop_commands.end());
+  const std::set<std::string_view> desktop(desktop_command_names.begin(),
+                                           desktop_command_names.end());
+  std::vector<std::string_view> every_key = desktop_command_names;
   every_key.insert(every_key.end(), core_keys.begin(), core_keys.end());
   every_key.insert(every_key.end(), ungranted_keys.begin(), ungranted_keys.end());
 
@@ -103,7 +113,7 @@ TEST_F(PermissionCheck, OperatorAreasGetTheDesktopCommandsAndNothingElse) {
 }
 
 TEST_F(PermissionCheck, LocalPagesAlsoGetTheReadOnlyShellInterface) {
-  std::set<std::string_view> expected(desktop_commands.begin(), desktop_commands.end());
+  std::set<std::string_view> expected(desktop_command_names.begin(), desktop_command_names.end());
   expected.insert(core_keys.begin(), core_keys.end());
   std::vector<std::string_view> every_key(expected.begin(), expected.end());
   every_key.insert(every_key.end(), ungranted_keys.begin(), ungranted_keys.end());
@@ -148,7 +158,7 @@ TEST(PermissionTables, HoldTheLocalEntryAndTheSixPatternsPerDesktopCommand) {
   auto tables = build_permission_tables(*url::Url::parse("https://localhost:8443/"));
   ASSERT_TRUE(tables) << tables.error();
   EXPECT_TRUE(tables->denied.empty());
-  EXPECT_EQ(tables->allowed.size(), desktop_commands.size() + core_keys.size());
+  EXPECT_EQ(tables->allowed.size(), desktop_command_names.size() + core_keys.size());
   for (const auto& [key, entries] : tables->allowed) {
     const bool core = key.starts_with("plugin:");
     ASSERT_EQ(entries.size(), core ? 1u : 7u) << key;
@@ -170,15 +180,41 @@ TEST(PermissionTables, HoldTheLocalEntryAndTheSixPatternsPerDesktopCommand) {
   EXPECT_FALSE(check_command(*tables, "desktop_info", "main", "main", off_port));
 }
 
-TEST(PermissionTables, PermissionIdentifiersFollowTheCommandNames) {
-  EXPECT_EQ(allow_permission_id("desktop_open_external"), "allow-desktop-open-external");
-  EXPECT_EQ(deny_permission_id("desktop_update_install"), "deny-desktop-update-install");
-  for (const Permission& p : desktop_permissions()) {
-    const bool allow = p.identifier.starts_with("allow-");
-    ASSERT_EQ((allow ? p.allowed : p.denied).size(), 1u) << p.identifier;
-    EXPECT_TRUE((allow ? p.denied : p.allowed).empty()) << p.identifier;
-    const std::string& command = allow ? p.allowed[0] : p.denied[0];
-    EXPECT_EQ(p.identifier, allow ? allow_permission_id(command) : deny_permission_id(command));
+TEST(PermissionTables, EachDesktopCommandHasAnAllowAndADenyPermission) {
+  const struct {
+    std::string_view identifier, allowed, denied;
+  } expected[] = {
+      {"allow-desktop-badge", "desktop_badge", ""},
+      {"deny-desktop-badge", "", "desktop_badge"},
+      {"allow-desktop-info", "desktop_info", ""},
+      {"deny-desktop-info", "", "desktop_info"},
+      {"allow-desktop-notify", "desktop_notify", ""},
+      {"deny-desktop-notify", "", "desktop_notify"},
+      {"allow-desktop-offline-key", "desktop_offline_key", ""},
+      {"deny-desktop-offline-key", "", "desktop_offline_key"},
+      {"allow-desktop-open-external", "desktop_open_external", ""},
+      {"deny-desktop-open-external", "", "desktop_open_external"},
+      {"allow-desktop-settings-set", "desktop_settings_set", ""},
+      {"deny-desktop-settings-set", "", "desktop_settings_set"},
+      {"allow-desktop-status", "desktop_status", ""},
+      {"deny-desktop-status", "", "desktop_status"},
+      {"allow-desktop-update-check", "desktop_update_check", ""},
+      {"deny-desktop-update-check", "", "desktop_update_check"},
+      {"allow-desktop-update-install", "desktop_update_install", ""},
+      {"deny-desktop-update-install", "", "desktop_update_install"},
+      {"allow-desktop-update-state", "desktop_update_state", ""},
+      {"deny-desktop-update-state", "", "desktop_update_state"},
+  };
+  const auto one_or_none = [](std::string_view command) {
+    return command.empty() ? std::vector<std::string>{}
+                           : std::vector<std::string>{std::string(command)};
+  };
+  const std::vector<Permission> permissions = desktop_permissions();
+  ASSERT_EQ(permissions.size(), std::size(expected));
+  for (std::size_t i = 0; i < permissions.size(); ++i) {
+    EXPECT_EQ(permissions[i].identifier, expected[i].identifier) << i;
+    EXPECT_EQ(permissions[i].allowed, one_or_none(expected[i].allowed)) << expected[i].identifier;
+    EXPECT_EQ(permissions[i].denied, one_or_none(expected[i].denied)) << expected[i].identifier;
   }
 }
 

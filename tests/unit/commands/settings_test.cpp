@@ -1,5 +1,6 @@
 #include "src/settings/close_action.hpp"
 #include "tests/unit/commands/command_test_support.hpp"
+#include "tests/unit/release_variant.hpp"
 
 namespace vt {
 namespace {
@@ -105,8 +106,8 @@ TEST_F(Settings, InfoAnswersSixMembersInOrder) {
   EXPECT_EQ(keys, (std::vector<std::string>{"version", "platform", "arch", "channel", "closeAction",
                                             "autostart"}));
   EXPECT_EQ(answer["version"], "0.1.0");
-  EXPECT_EQ(answer["platform"], std::string(app_config().variant.platform));
-  EXPECT_EQ(answer["arch"], std::string(app_config().variant.arch));
+  EXPECT_EQ(answer["platform"], std::string(release::platform));
+  EXPECT_EQ(answer["arch"], std::string(release::arch));
   EXPECT_EQ(answer["channel"], "download");
   EXPECT_EQ(answer["closeAction"], "tray");  // no settings file
   EXPECT_EQ(answer["autostart"], false);

@@ -4,6 +4,7 @@
 
 #include "shell/context/app_context.hpp"
 #include "shell/context/plugin_settings.hpp"
+#include "tests/unit/release_variant.hpp"
 
 namespace vt {
 namespace {
@@ -41,8 +42,20 @@ TEST(AppConfig, BuildApplicationAndBundleSections) {
   EXPECT_EQ(icons, (std::vector<std::string_view>{"icons/32x32.png", "icons/128x128.png",
                                                   "icons/128x128@2x.png", "icons/icon.icns",
                                                   "icons/icon.ico"}));
-  EXPECT_EQ(c.variant.channel, "download");
-  EXPECT_EQ(c.variant.default_service_host, VTOPS_TEST_DEFAULT_SERVICE_HOST);
+}
+
+TEST(AppConfig, ReleaseVariantValuesFollowFromItsStartPage) {
+  const BuildVariant& v = app_config().variant;
+  EXPECT_EQ(v.start_url, release::start_url);
+  EXPECT_EQ(v.default_start_url, release::start_url);
+  EXPECT_EQ(v.default_service_host, release::service_host);
+  EXPECT_EQ(v.bare_service_domain, release::bare_service_domain);
+  EXPECT_EQ(v.platform, release::platform);
+  EXPECT_EQ(v.arch, release::arch);
+  EXPECT_EQ(v.channel, "download");
+  EXPECT_EQ(v.installer_kind, "unknown");
+  EXPECT_EQ(v.update_check_period_ms, 300000u);
+  EXPECT_TRUE(v.dev_ca_pem.empty());
 }
 
 TEST(AppConfig, PluginSectionHoldsExactlyDeepLinkAndUpdater) {
@@ -60,7 +73,7 @@ TEST(AppConfig, PluginSectionHoldsExactlyDeepLinkAndUpdater) {
   auto updater = read_updater_settings(ctx->plugins);
   ASSERT_TRUE(updater) << updater.error();
   ASSERT_EQ(updater->endpoints.size(), 1u);
-  EXPECT_EQ(updater->endpoints[0].scheme(), "https");
+  EXPECT_EQ(updater->endpoints[0].href(), release::update_endpoint);
   EXPECT_EQ(updater->pubkey.size(), 152u);
   EXPECT_EQ(updater->install_mode, InstallMode::passive);
   EXPECT_TRUE(updater->installer_args.empty());

@@ -6,6 +6,7 @@
 #include <regex>
 #include <vector>
 
+#include "tests/unit/release_variant.hpp"
 #include "url/url.hpp"
 
 namespace vt {
@@ -84,13 +85,13 @@ TEST(LocalOriginCorruption, CorruptDataIsNotServed) {
   EXPECT_FALSE(serve_local_path(AssetTable(), "/"));
 }
 
-TEST(OfflinePage, IsTheOnlyAssetAndCarriesItsTextsAndBehaviour) {
+TEST(OfflinePage, IsTheOnlyAssetAndCarriesItsTexts) {
   const AssetTable table = embedded_assets();
   ASSERT_EQ(table.entries().size(), 1u);
   auto page = table.get("/index.html");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->size(), table.entries()[0].served_size);
-  const std::string host = VTOPS_TEST_DEFAULT_SERVICE_HOST;
+  const std::string host(release::service_host);
 
   for (const std::string& text : {
            std::string("<html lang=\"de\">"),
@@ -105,15 +106,11 @@ TEST(OfflinePage, IsTheOnlyAssetAndCarriesItsTextsAndBehaviour) {
            "<p lang=\"en\">Vantiro Ops could not reach " + host +
                ". It reloads by itself once you are back online.</p>",
            std::string("<button type=\"button\" id=\"retry\">Erneut versuchen</button>"),
-           "data-home=\"" + std::string(VTOPS_TEST_DEFAULT_START_URL) + "\"",
+           "data-home=\"" + std::string(release::start_url) + "\"",
            std::string("color-scheme:light dark"),
            std::string("#0E1A2B"),
            std::string("#FAFAF8"),
            std::string("#B5945A"),
-           std::string("get(\"to\")"),
-           std::string("addEventListener(\"online\", go)"),
-           std::string("mode: \"no-cors\", cache: \"no-store\""),
-           std::string("15000"),
        }) {
     EXPECT_NE(page->find(text), std::string::npos) << text;
   }

@@ -3,6 +3,7 @@
 #include "src/settings/close_action.hpp"
 #include "src/state/program_record.hpp"
 #include "src/tray/tray_menu.hpp"
+#include "src/updater/updater_state.hpp"
 #include "tests/fakes/fake_desktop.hpp"
 
 namespace vt {
@@ -115,6 +116,8 @@ TEST_F(Tray, AutostartTogglesAndAsksAgainForTheMark) {
 }
 
 TEST_F(Tray, OpenQuitAndTheRestOfTheMenu) {
+  // With update state present, a click that wrongly started a check would be counted.
+  desktop.app.state().manage(std::make_shared<UpdaterState>());
   auto& icon = build();
   shell::WindowOptions main;
   main.label = "main";
@@ -124,9 +127,19 @@ TEST_F(Tray, OpenQuitAndTheRestOfTheMenu) {
   icon.click("open");
   EXPECT_EQ(window.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
 
+  // The status line only informs; an id the menu does not have is no command either. The
+  // "update" entry starts a check: the updater's tests cover it.
+  window.calls.clear();
   icon.click("status");
-  icon.click("update");
   icon.click("Quit");
+  desktop.runtime.shutdown();  // waits for anything the clicks may have started
+  desktop.run_posted();
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_TRUE(window.navigations.empty());
+  EXPECT_TRUE(desktop.stores.saves.empty());
+  EXPECT_FALSE(desktop.autostart.enabled);
+  EXPECT_EQ(desktop.updater.checks, 0);
+  EXPECT_TRUE(desktop.notifier.shown.empty());
   EXPECT_FALSE(desktop.exit_code);
   icon.click("quit");
   EXPECT_EQ(desktop.exit_code, 0);

@@ -7,6 +7,7 @@
 #include "src/window/show_main_window.hpp"
 #include "src/window/window_events.hpp"
 #include "tests/fakes/fake_desktop.hpp"
+#include "tests/unit/release_variant.hpp"
 
 namespace vt {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(MainWindow, IsCreatedWithItsFixedAttributes) {
   ASSERT_EQ(w.options.init_scripts.size(), 1u);
   EXPECT_EQ(w.options.init_scripts[0],
             "window.__VT_OPS_DESKTOP__ = Object.freeze({ version: \"0.1.0\", platform: \"" +
-                std::string(app_config().variant.platform) + "\", channel: \"download\" });");
+                std::string(release::platform) + "\", channel: \"download\" });");
   EXPECT_FALSE(start(true).options.visible);
 }
 
