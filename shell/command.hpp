@@ -16,7 +16,8 @@
 namespace vt::shell {
 
 // The page's arguments: a JSON object, or raw bytes when the page sent a binary payload.
-using CommandArgs = std::variant<Json, std::vector<std::uint8_t>>;
+// Kept without key order: only answers need it, and a wide object would be slow to build.
+using CommandArgs = std::variant<PlainJson, std::vector<std::uint8_t>>;
 
 // A success value, or an error text for the page (delivered to it as a JSON string).
 using CommandResult = std::expected<Json, std::string>;

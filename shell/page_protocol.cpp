@@ -39,21 +39,33 @@ constexpr const char page_script_text[] = R"JS((() => {
 const std::string_view page_script = page_script_text;
 
 std::expected<PageCall, std::string> parse_page_call(std::string_view text) {
-  const auto malformed = [] { return std::unexpected(std::string(malformed_call_text)); };
-  auto call = parse_json(text);
-  if (!call || !call->is_object() || !call->contains("id") || !(*call)["command"].is_string()) {
-    return malformed();
+  const auto refuse = [](std::string_view why) { return std::unexpected(std::string(why)); };
+  if (text.size() > max_call_bytes) return refuse(call_too_large_text);
+  auto parsed = parse_plain_json(text, max_call_depth);
+  if (!parsed) {
+    return refuse(parsed.error() == too_deep_text(max_call_depth) ? call_too_deep_text
+                                                                  : malformed_call_text);
   }
-  PageCall out{(*call)["id"], (*call)["command"].get<std::string>(), Json::object()};
-  if (auto bytes = call->find("bytes"); bytes != call->end() && bytes->is_array()) {
+  PlainJson& call = *parsed;
+  if (!call.is_object()) return refuse(malformed_call_text);
+  const auto id = call.find("id");
+  const auto command = call.find("command");
+  if (id == call.end() || !id->is_number() || command == call.end() || !command->is_string() ||
+      command->get_ref<const std::string&>().size() > max_command_bytes) {
+    return refuse(malformed_call_text);
+  }
+  PageCall out{Json(*id), std::move(command->get_ref<std::string&>()), PlainJson::object()};
+  if (auto bytes = call.find("bytes"); bytes != call.end() && bytes->is_array()) {
     std::vector<std::uint8_t> payload;
+    payload.reserve(bytes->size());
     for (const auto& b : *bytes) {
-      if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) return malformed();
+      if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255)
+        return refuse(malformed_call_text);
       payload.push_back(static_cast<std::uint8_t>(b.get<std::uint64_t>()));
     }
     out.args = std::move(payload);
-  } else if (auto a = call->find("args"); a != call->end()) {
-    out.args = *a;
+  } else if (auto a = call.find("args"); a != call.end()) {
+    out.args = std::move(*a);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 // call gets. A backend carries the texts between the page and route_page_call.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,16 +19,29 @@ namespace vt::shell {
 // back in a "__vt_ops_ipc_answer" event.
 extern const std::string_view page_script;
 
-// The error text of every call message that does not have the shape above.
+// Limits on a call message, checked before anything of it is used. A call message is
+// small: a command name and a few scalar arguments. The size is checked before parsing;
+// the depth counts every array and object, the message itself included.
+inline constexpr std::size_t max_call_bytes = std::size_t{1} << 20;
+inline constexpr std::size_t max_call_depth = 32;
+inline constexpr std::size_t max_command_bytes = 64;
+
+// The error text of every call message that does not have the shape above: no numeric
+// "id", no "command" string of at most max_command_bytes, or not JSON at all.
 inline constexpr std::string_view malformed_call_text = "malformed call";
+// The texts of calls refused for their size or depth.
+inline constexpr std::string_view call_too_large_text = "malformed call: larger than 1048576 bytes";
+inline constexpr std::string_view call_too_deep_text =
+    "malformed call: nested deeper than 32 levels";
 
 struct PageCall {
-  Json id;  // echoed in the answer; any JSON value
+  Json id;  // a JSON number, echoed in the answer
   std::string command;
   CommandArgs args;  // {} when the page sent none
 };
 
-// Reads one call message; fails with malformed_call_text.
+// Reads one call message; fails with one of the texts above. Nothing of a refused message is
+// kept, and the arguments of an accepted one are moved out of the parsed message, not copied.
 [[nodiscard]] std::expected<PageCall, std::string> parse_page_call(std::string_view text);
 
 // The answer message for the call `id`. Text that is not UTF-8 is replaced, not refused.

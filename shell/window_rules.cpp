@@ -50,4 +50,27 @@ PageOrigin committed_origin(const std::optional<url::Url>& committed) {
           committed};
 }
 
+// https://www.rfc-editor.org/rfc/rfc6266#section-4.1: disposition-type *( ";" parameter ),
+// the type matched without regard to case; blanks around it are optional whitespace.
+bool would_save_response(bool can_show, std::optional<std::string_view> content_disposition) {
+  if (!can_show) return true;
+  if (!content_disposition) return false;
+  std::string_view type = content_disposition->substr(0, content_disposition->find(';'));
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!type.empty() && blank(type.front()))
+    type.remove_prefix(1);
+  while (!type.empty() && blank(type.back()))
+    type.remove_suffix(1);
+  // A header with no type states nothing: the response is shown as it would be without it.
+  if (type.empty()) return false;
+  constexpr std::string_view in_place = "inline";
+  if (type.size() != in_place.size()) return true;
+  for (std::size_t i = 0; i < type.size(); ++i) {
+    const char c =
+        type[i] >= 'A' && type[i] <= 'Z' ? static_cast<char>(type[i] - 'A' + 'a') : type[i];
+    if (c != in_place[i]) return true;
+  }
+  return false;
+}
+
 }  // namespace vt::shell

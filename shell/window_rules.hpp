@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "shell/command.hpp"
 #include "shell/facilities/window.hpp"
@@ -54,6 +55,13 @@ enum class FailedLoad {
 // newer navigation); `no_network` a failure for want of the network.
 [[nodiscard]] FailedLoad after_failed_load(const std::optional<url::Url>& url, bool stopped,
                                            bool no_network, const NavigationHandler& allows);
+
+// Whether a frame's response is one the engine would save instead of show: a type it cannot
+// show, or a Content-Disposition header (nullopt: none) of a type other than "inline" (RFC
+// 6266 treats unknown types as "attachment"). The program has no download interface, so
+// such a response is dropped, in any frame.
+[[nodiscard]] bool would_save_response(bool can_show,
+                                       std::optional<std::string_view> content_disposition);
 
 // Where the main frame's committed document comes from: the local asset origin or a remote
 // page, with its URL; nothing committed yet gives an empty origin.

@@ -1,5 +1,6 @@
 #include "shell/files/json_file_store.hpp"
 
+#include <cstdio>
 #include <utility>
 
 #include "files/atomic_file.hpp"
@@ -29,13 +30,29 @@ class JsonFileStore : public JsonObjectStore {
   std::filesystem::path path_;
 };
 
-// Whatever cannot be read as a JSON object starts empty; the file is only read here.
-Json load_object(const std::filesystem::path& path) {
+// Whatever cannot be read as a JSON object starts empty, and says why; the file is only
+// read here.
+Json load_object(const std::filesystem::path& path, std::string& problem) {
   auto bytes = read_file(path);
-  if (!bytes || !*bytes) return Json::object();
+  if (!bytes) {
+    problem = bytes.error();
+    return Json::object();
+  }
+  if (!*bytes) return Json::object();
   auto parsed = parse_json(**bytes);
-  if (!parsed || !parsed->is_object()) return Json::object();
+  if (!parsed) {
+    problem = path.string() + ": not JSON (" + parsed.error() + ")";
+    return Json::object();
+  }
+  if (!parsed->is_object()) {
+    problem = path.string() + ": not a JSON object";
+    return Json::object();
+  }
   return *std::move(parsed);
+}
+
+void report_on_stderr(const std::string& line) {
+  std::fprintf(stderr, "Vantiro Ops: settings ignored: %s\n", line.c_str());
 }
 
 bool is_plain_file_name(std::string_view name) {
@@ -45,8 +62,10 @@ bool is_plain_file_name(std::string_view name) {
 
 }  // namespace
 
-JsonFileStoreFacility::JsonFileStoreFacility(std::filesystem::path config_folder)
-    : folder_(std::move(config_folder)) {}
+JsonFileStoreFacility::JsonFileStoreFacility(std::filesystem::path config_folder,
+                                             ProblemReporter report)
+    : folder_(std::move(config_folder)),
+      report_(report ? std::move(report) : ProblemReporter(report_on_stderr)) {}
 
 std::expected<Store*, std::string> JsonFileStoreFacility::open(std::string_view file_name) {
   if (!is_plain_file_name(file_name)) {
@@ -56,7 +75,9 @@ std::expected<Store*, std::string> JsonFileStoreFacility::open(std::string_view 
   auto it = stores_.find(file_name);
   if (it == stores_.end()) {
     std::filesystem::path path = folder_ / file_name;
-    Json values = load_object(path);
+    std::string problem;
+    Json values = load_object(path, problem);
+    if (!problem.empty()) report_(problem);
     auto store = std::make_unique<JsonFileStore>(std::move(path), std::move(values));
     it = stores_.emplace(std::string(file_name), std::move(store)).first;
   }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "files/atomic_file.hpp"
 #include "support/json.hpp"
 
 namespace vt::shell {
@@ -52,14 +53,47 @@ std::optional<WindowStateRecord> read_record(const Json& object) {
 
 }  // namespace
 
-WindowStates parse_window_states(std::string_view json) {
-  WindowStates states;
+namespace {
+
+// The states of a file's text, and the fault that kept anything of it out.
+WindowStatesRead read_window_states(std::string_view json) {
+  WindowStatesRead read;
   auto parsed = parse_json(json);
-  if (!parsed || !parsed->is_object()) return states;
-  for (const auto& [label, value] : parsed->items()) {
-    if (auto record = read_record(value)) states.emplace(label, *record);
+  if (!parsed) {
+    read.problem = "not JSON (" + parsed.error() + ")";
+    return read;
   }
-  return states;
+  if (!parsed->is_object()) {
+    read.problem = "not a JSON object";
+    return read;
+  }
+  std::string skipped;
+  for (const auto& [label, value] : parsed->items()) {
+    if (auto record = read_record(value)) {
+      read.states.emplace(label, *record);
+    } else {
+      // Quoted and escaped: the label comes from the file and goes to a terminal.
+      if (!skipped.empty()) skipped += ", ";
+      skipped += Json(label).dump(-1, ' ', true, Json::error_handler_t::replace);
+    }
+  }
+  if (!skipped.empty()) read.problem = "entries with unusable fields skipped: " + skipped;
+  return read;
+}
+
+}  // namespace
+
+WindowStates parse_window_states(std::string_view json) {
+  return read_window_states(json).states;
+}
+
+WindowStatesRead read_window_states_file(const std::filesystem::path& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return {{}, bytes.error()};
+  if (!*bytes) return {};
+  WindowStatesRead read = read_window_states(**bytes);
+  if (!read.problem.empty()) read.problem = path.string() + ": " + read.problem;
+  return read;
 }
 
 std::string serialize_window_states(const WindowStates& states) {

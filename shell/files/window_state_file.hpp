@@ -1,6 +1,7 @@
 // The saved size, position and state of each window, and the rule for showing it at start.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,16 @@ using WindowStates = std::map<std::string, WindowStateRecord>;
 // Reads the saved states. Content that is not a JSON object gives no states; an entry with a
 // wrongly typed or out-of-range field is skipped; a missing field keeps its default.
 WindowStates parse_window_states(std::string_view json);
+
+// The states a file gave, and what was wrong with it: empty when nothing was, otherwise one
+// line naming the file and the fault (not readable, not a JSON object, entries skipped).
+struct WindowStatesRead {
+  WindowStates states;
+  std::string problem;
+};
+
+// Reads the file; a missing file is no problem and gives no states.
+[[nodiscard]] WindowStatesRead read_window_states_file(const std::filesystem::path& path);
 
 // A JSON object of label to record; "x" and "y" only when the record has a position.
 std::string serialize_window_states(const WindowStates& states);

@@ -12,6 +12,7 @@
 #include "shell/context/plugin_settings.hpp"
 #include "shell/files/json_file_store.hpp"
 #include "shell/gtk/dev_trust.hpp"
+#include "shell/gtk/downloads.hpp"
 #include "shell/gtk/gio_deep_link.hpp"
 #include "shell/gtk/gio_opener.hpp"
 #include "shell/gtk/handle.hpp"
@@ -186,6 +187,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
   }
   g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), &b);
   register_local_scheme(web, &ctx.assets);
+  refuse_downloads(web);
   b.trust = {std::string(ctx.config->variant.dev_ca_file),
              std::string(ctx.config->variant.default_service_host),
              dev_service_port(ctx.config->variant)};

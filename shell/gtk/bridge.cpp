@@ -24,8 +24,11 @@ constexpr const char* relay_script = R"JS((() => {
     if (typeof text !== "string") return;
     let id;
     try { id = JSON.parse(text).id; } catch (_) { return; }
-    handler.postMessage(text).then(answer, (err) =>
-      answer(JSON.stringify({ id, ok: false, error: String((err && err.message) || err) })));
+    // The shell refuses a call without a numeric id; the page's own calls always have one.
+    handler.postMessage(text).then(answer, (err) => {
+      if (typeof id !== "number") return;
+      answer(JSON.stringify({ id, ok: false, error: String((err && err.message) || err) }));
+    });
   });
 })();)JS";
 
@@ -54,6 +57,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_return_error_message(reply, malformed.c_str());
     return TRUE;
   }
+  // The text is checked for size and depth before anything else reads it.
   auto call = parse_page_call(GCharPtr(jsc_value_to_string(value)).get());
   if (!call) {
     webkit_script_message_reply_return_error_message(reply, call.error().c_str());

@@ -1,5 +1,7 @@
 #include "shell/gtk/web_window.hpp"
 
+#include <libsoup/soup.h>
+
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/launcher_entry.hpp"
@@ -31,6 +33,14 @@ std::optional<LinkClick> link_click(WebKitNavigationAction* action) {
   return LinkClick{webkit_navigation_action_get_mouse_button(action),
                    (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
                    (modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0};
+}
+
+std::optional<std::string_view> content_disposition(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* value =
+      headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  if (!value) return std::nullopt;
+  return std::string_view(value);
 }
 
 // Whether a failed main-frame load failed for want of the network (as opposed to being
@@ -195,11 +205,18 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
       return TRUE;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+      // The engine's own answer to these would be a download, in any frame.
+      if (would_save_response(
+              webkit_response_policy_decision_is_mime_type_supported(response_decision),
+              content_disposition(response))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
         return FALSE;
       }
-      auto url = parse_uri(webkit_uri_response_get_uri(
-          webkit_response_policy_decision_get_response(response_decision)));
+      auto url = parse_uri(webkit_uri_response_get_uri(response));
       if (leaves_window(url, self->navigation_handler_)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;

@@ -1,18 +1,45 @@
 #include "shell/gtk/window_state_tracker.hpp"
 
+#include <cstdio>
+#include <vector>
+
 #include "files/atomic_file.hpp"
+#include "shell/files/window_placement.hpp"
 
 namespace vt::shell::gtk {
 
 namespace {
 // Moves arrive in bursts while the user drags; write once the window has settled.
 constexpr guint write_delay_ms = 400;
+
+// The work areas of the monitors attached now, the primary one first.
+std::vector<WorkArea> work_areas(GtkWindow* window) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  std::vector<WorkArea> areas;
+  if (!display) return areas;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  const auto add = [&](GdkMonitor* monitor) {
+    GdkRectangle r{};
+    gdk_monitor_get_workarea(monitor, &r);
+    areas.push_back({r.x, r.y, r.width, r.height});
+  };
+  if (primary) add(primary);
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor && monitor != primary) add(monitor);
+  }
+  return areas;
+}
 }  // namespace
 
 WindowStateTracker::WindowStateTracker(std::filesystem::path file, unsigned kinds)
     : file_(std::move(file)), kinds_(kinds) {
   // A missing or corrupt file means no saved state; it is replaced at the next write.
-  if (auto text = read_file(file_); text && *text) states_ = parse_window_states(**text);
+  WindowStatesRead read = read_window_states_file(file_);
+  states_ = std::move(read.states);
+  if (!read.problem.empty()) {
+    std::fprintf(stderr, "Vantiro Ops: window state ignored: %s\n", read.problem.c_str());
+  }
 }
 
 WindowStateTracker::~WindowStateTracker() {
@@ -26,7 +53,11 @@ WindowStateTracker::Appearance WindowStateTracker::restore(WebWindow& window, bo
     saved = it->second;
   }
   if (saved) {
-    const WindowStateRecord& s = *saved;
+    // The file may come from another monitor setup, or be stale or crafted.
+    int default_width = 0, default_height = 0;
+    gtk_window_get_default_size(w, &default_width, &default_height);
+    const WindowStateRecord s =
+        fit_to_work_areas(*saved, work_areas(w), default_width, default_height);
     if ((kinds_ & StateFlags::size) && s.width > 0 && s.height > 0) {
       gtk_window_resize(w, s.width, s.height);
     }

@@ -6,42 +6,42 @@ namespace vt {
 namespace {
 
 // How a mismatching value is named in a detail: its JSON kind and, for scalars, the value.
-std::string describe(const Json& value) {
+std::string describe(const PlainJson& value) {
   switch (value.type()) {
-    case Json::value_t::null:
+    case PlainJson::value_t::null:
       return "null";
-    case Json::value_t::boolean:
+    case PlainJson::value_t::boolean:
       return "boolean `" + value.dump() + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
+    case PlainJson::value_t::number_integer:
+    case PlainJson::value_t::number_unsigned:
       return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float:
+    case PlainJson::value_t::number_float:
       return "floating point `" + value.dump() + "`";
-    case Json::value_t::string:
-      return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    case Json::value_t::array:
+    case PlainJson::value_t::string:
+      return "string " + value.dump(-1, ' ', false, PlainJson::error_handler_t::replace);
+    case PlainJson::value_t::array:
       return "sequence";
-    case Json::value_t::object:
+    case PlainJson::value_t::object:
       return "map";
     default:
       return "unsupported value";
   }
 }
 
-std::string invalid_type(const Json& value, std::string_view expected) {
+std::string invalid_type(const PlainJson& value, std::string_view expected) {
   return "invalid type: " + describe(value) + ", expected " + std::string(expected);
 }
 
 }  // namespace
 
-std::expected<bool, std::string> decode_boolean(const Json& value) {
+std::expected<bool, std::string> decode_boolean(const PlainJson& value) {
   if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
   return value.get<bool>();
 }
 
 // The JSON reader keeps the written form: "1.0" and "1e2" arrive as floating point and are
 // refused like "1.5", although their value is whole.
-std::expected<std::uint32_t, std::string> decode_count(const Json& value) {
+std::expected<std::uint32_t, std::string> decode_count(const PlainJson& value) {
   constexpr auto max = std::numeric_limits<std::uint32_t>::max();
   if (value.is_number_unsigned()) {
     if (value.get<std::uint64_t>() > max) {
@@ -59,15 +59,16 @@ std::expected<std::uint32_t, std::string> decode_count(const Json& value) {
   return std::unexpected(invalid_type(value, "u32"));
 }
 
-std::expected<std::string, std::string> decode_text(const Json& value) {
+std::expected<std::string, std::string> decode_text(const PlainJson& value) {
   if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
   return value.get<std::string>();
 }
 
 // A payload that is JSON but not an object (null when the page passed no arguments) holds
 // no keys.
-CommandArguments::Found CommandArguments::find(std::string_view key, const Json*& value) const {
-  const Json* object = std::get_if<Json>(&args_);
+CommandArguments::Found CommandArguments::find(std::string_view key,
+                                               const PlainJson*& value) const {
+  const PlainJson* object = std::get_if<PlainJson>(&args_);
   if (!object) return Found::bytes;
   if (!object->is_object()) return Found::missing;
   auto it = object->find(key);

@@ -17,10 +17,10 @@ namespace vt {
 
 // Decoders for the argument types. The error is the detail of the argument error: what the
 // value was and what was expected.
-std::expected<bool, std::string> decode_boolean(const Json& value);
+std::expected<bool, std::string> decode_boolean(const PlainJson& value);
 // A JSON integer from 0 to 4294967295 written without fraction or exponent.
-std::expected<std::uint32_t, std::string> decode_count(const Json& value);
-std::expected<std::string, std::string> decode_text(const Json& value);
+std::expected<std::uint32_t, std::string> decode_count(const PlainJson& value);
+std::expected<std::string, std::string> decode_text(const PlainJson& value);
 
 class CommandArguments {
  public:
@@ -49,7 +49,7 @@ class CommandArguments {
   struct is_optional<std::optional<T>> : std::true_type {};
 
   enum class Found { bytes, missing, null, value };
-  Found find(std::string_view key, const Json*& value) const;
+  Found find(std::string_view key, const PlainJson*& value) const;
   // "invalid args `key` for command `command`: detail"
   std::string argument_error(std::string_view key, std::string_view detail) const;
   std::string bytes_payload_detail(std::string_view key) const;
@@ -57,7 +57,7 @@ class CommandArguments {
 
   template <typename T>
   bool read_into(std::string_view key, T& out, std::string& error) const {
-    const Json* value = nullptr;
+    const PlainJson* value = nullptr;
     const Found found = find(key, value);
     if (found == Found::bytes) {
       error = argument_error(key, bytes_payload_detail(key));
@@ -80,7 +80,8 @@ class CommandArguments {
   }
 
   template <typename V, typename Out>
-  bool decode_into(std::string_view key, const Json& value, Out& out, std::string& error) const {
+  bool decode_into(std::string_view key, const PlainJson& value, Out& out,
+                   std::string& error) const {
     std::expected<V, std::string> decoded;
     if constexpr (std::is_same_v<V, bool>) {
       decoded = decode_boolean(value);

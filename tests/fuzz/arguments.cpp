@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vt::shell::CommandArgs args;
-  if (auto json = vt::parse_json(vt::fuzz::text_of(data, size))) {
+  if (auto json = vt::parse_plain_json(vt::fuzz::text_of(data, size))) {
     args = std::move(*json);
   } else {
     args = std::vector<std::uint8_t>(data, data + size);

@@ -62,9 +62,9 @@ class CommandTest : public ::testing::Test {
 
   // The one answer to a call whose arguments are the JSON text `args`.
   shell::CommandResult call(std::string_view name, std::string_view args) {
-    auto parsed = parse_json(args);
+    auto parsed = parse_plain_json(args);
     EXPECT_TRUE(parsed) << args;
-    auto answers = answers_to(name, shell::CommandArgs(parsed.value_or(Json())));
+    auto answers = answers_to(name, shell::CommandArgs(parsed.value_or(PlainJson())));
     EXPECT_EQ(answers.size(), 1u) << name << " " << args;
     if (answers.empty()) return std::unexpected(std::string("no answer"));
     return answers.front();

@@ -124,13 +124,13 @@ TEST_F(Dispatch, ABytesPayloadFailsAtTheFirstArgument) {
 }
 
 TEST(CountDecoder, TakesIntegersHoweverTheyWereBuilt) {
-  EXPECT_EQ(decode_count(Json(7)).value(), 7u);  // signed integer
-  EXPECT_EQ(decode_count(Json(7u)).value(), 7u);
-  EXPECT_EQ(decode_count(Json(std::int64_t{4294967295})).value(), 4294967295u);
-  EXPECT_FALSE(decode_count(Json(std::int64_t{4294967296})));
-  EXPECT_FALSE(decode_count(Json(std::int64_t{-4294967296})));
-  EXPECT_FALSE(decode_count(Json(std::uint64_t{18446744073709551615u})));
-  EXPECT_FALSE(decode_count(Json(7.0)));
+  EXPECT_EQ(decode_count(PlainJson(7)).value(), 7u);  // signed integer
+  EXPECT_EQ(decode_count(PlainJson(7u)).value(), 7u);
+  EXPECT_EQ(decode_count(PlainJson(std::int64_t{4294967295})).value(), 4294967295u);
+  EXPECT_FALSE(decode_count(PlainJson(std::int64_t{4294967296})));
+  EXPECT_FALSE(decode_count(PlainJson(std::int64_t{-4294967296})));
+  EXPECT_FALSE(decode_count(PlainJson(std::uint64_t{18446744073709551615u})));
+  EXPECT_FALSE(decode_count(PlainJson(7.0)));
 }
 
 TEST_F(Dispatch, NamesAreMatchedExactly) {
@@ -138,7 +138,7 @@ TEST_F(Dispatch, NamesAreMatchedExactly) {
        {"Desktop_info", "desktop_info ", " desktop_info", "desktop_inf", "DESKTOP_INFO", "",
         "plugin:app|name", "desktop_update", "desktop_update_state "}) {
     bool answered = false;
-    EXPECT_FALSE(dispatch_command(desktop.app, name, shell::CommandArgs(Json::object()),
+    EXPECT_FALSE(dispatch_command(desktop.app, name, shell::CommandArgs(PlainJson::object()),
                                   [&](shell::CommandResult) { answered = true; }))
         << name;
     EXPECT_FALSE(answered) << name;
@@ -154,7 +154,7 @@ TEST_F(Dispatch, EveryGrantedDesktopCommandIsServed) {
   for (const auto& [key, entries] : tables->allowed) {
     if (key.starts_with("plugin:")) continue;
     std::promise<void> answered;
-    EXPECT_TRUE(dispatch_command(desktop.app, key, shell::CommandArgs(Json::object()),
+    EXPECT_TRUE(dispatch_command(desktop.app, key, shell::CommandArgs(PlainJson::object()),
                                  [&](shell::CommandResult) { answered.set_value(); }))
         << key;
     // desktop_update_check answers from a worker.

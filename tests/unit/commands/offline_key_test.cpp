@@ -13,7 +13,7 @@ class OfflineKey : public CommandTest {
   const std::pair<std::string, std::string> entry{"Vantiro Ops", "offline-key"};
 
   std::vector<shell::CommandResult> request() {
-    return answers_to("desktop_offline_key", shell::CommandArgs(Json::object()));
+    return answers_to("desktop_offline_key", shell::CommandArgs(PlainJson::object()));
   }
 
   std::optional<std::string> stored() {
@@ -99,7 +99,7 @@ TEST_F(OfflineKey, OverlappingCallsCreateOneKey) {
   std::vector<shell::CommandResult> answers;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(dispatch_command(desktop.app, "desktop_offline_key",
-                                 shell::CommandArgs(Json::object()),
+                                 shell::CommandArgs(PlainJson::object()),
                                  [&](shell::CommandResult r) { answers.push_back(std::move(r)); }));
   }
   // Only the first call has reached the store; the others wait for it.
@@ -124,8 +124,10 @@ TEST_F(OfflineKey, AFailedCallDoesNotBlockTheOnesWaitingBehindIt) {
   desktop.credentials.fail_read = "Platform secure storage failure: locked";
   std::vector<shell::CommandResult> answers;
   auto collect = [&](shell::CommandResult r) { answers.push_back(std::move(r)); };
-  dispatch_command(desktop.app, "desktop_offline_key", shell::CommandArgs(Json::object()), collect);
-  dispatch_command(desktop.app, "desktop_offline_key", shell::CommandArgs(Json::object()), collect);
+  dispatch_command(desktop.app, "desktop_offline_key", shell::CommandArgs(PlainJson::object()),
+                   collect);
+  dispatch_command(desktop.app, "desktop_offline_key", shell::CommandArgs(PlainJson::object()),
+                   collect);
   desktop.credentials.run_pending();
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_FALSE(answers[0]);

@@ -1,6 +1,11 @@
 #include "files/atomic_file.hpp"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "tests/unit/files/temp_folder.hpp"
 
@@ -112,6 +117,33 @@ TEST_F(AtomicFile, ALockIsHeldUntilItsOwnerLetsGo) {
   ASSERT_TRUE(third);
   EXPECT_TRUE(*third);
   EXPECT_FALSE(FileLock::try_take(root / "missing" / "x.lock"));
+}
+
+// A writer killed at any moment leaves the old or the new content, never a part or a mix.
+// The child rewrites the file without pause, alternating two contents large enough for a
+// kill to land inside a write; the pauses before the kills only vary where it lands.
+TEST_F(AtomicFile, AWriterKilledAtAnyMomentLeavesAWholeFile) {
+  const fs::path target = root / "settings.json";
+  const std::string old_content(256 * 1024, 'o');
+  const std::string new_content(300 * 1024 + 7, 'n');
+  ASSERT_TRUE(write_file_atomically(target, old_content));
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (unsigned i = 0;; ++i)
+        write_file_atomically(target, i % 2 ? old_content : new_content);
+    }
+    ::usleep(static_cast<useconds_t>(200 + (round * 997) % 5000));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto read = read_file(target);
+    ASSERT_TRUE(read && *read) << "round " << round;
+    ASSERT_TRUE(**read == old_content || **read == new_content)
+        << "round " << round << ": " << (*read)->size() << " bytes";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shell/files/json_file_store.hpp"
 
+#include <vector>
+
 #include "tests/unit/files/temp_folder.hpp"
 
 namespace vt::shell {
@@ -109,6 +111,42 @@ TEST_F(JsonFileStore, RefusesNamesThatAreNotPlainFileNames) {
     EXPECT_TRUE(store.error().contains("plain file name")) << store.error();
   }
   EXPECT_TRUE(stores.open(".settings.json"));
+}
+
+TEST_F(JsonFileStore, ReportsAnUnusableFileOnceAndStartsFromDefaults) {
+  const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const struct {
+    std::string content;  // "<folder>": a folder in place of the file
+    std::string_view problem;
+  } cases[] = {
+      {R"({"closeAction": "quit"})", ""},  {"not json", "not JSON"},
+      {"[\"quit\"]", "not a JSON object"}, {deep, "nested deeper than"},
+      {"<folder>", "settings.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 40));
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    if (c.content == "<folder>") {
+      fs::create_directory(folder() / "settings.json");
+    } else {
+      put(folder() / "settings.json", c.content);
+    }
+    std::vector<std::string> reports;
+    JsonFileStoreFacility stores(folder(),
+                                 [&](const std::string& line) { reports.push_back(line); });
+    ASSERT_TRUE(stores.open("settings.json"));
+    ASSERT_TRUE(stores.open("settings.json"));
+    if (c.problem.empty()) {
+      EXPECT_EQ(reports, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find((folder() / "settings.json").string()), std::string::npos)
+        << reports[0];
+    EXPECT_NE(reports[0].find(c.problem), std::string::npos) << reports[0];
+    EXPECT_FALSE((*stores.open("settings.json"))->get("closeAction"));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/json.hpp"
+#include "tests/unit/files/temp_folder.hpp"
 
 namespace vt::shell {
 namespace {
@@ -112,6 +113,52 @@ TEST(WindowStateFile, ARestoreNeverHidesAWindow) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(shows_at_restore(cases[i].record), cases[i].shows) << "case " << i;
   }
+}
+
+class WindowStatesFile : public testing::TempFolderTest {};
+
+// What a file gave is reported in one line that names it, so a user can find and fix it;
+// whatever was wrong, the window falls back to defaults and nothing fails.
+TEST_F(WindowStatesFile, NamesWhatWasWrongWithTheFile) {
+  const std::filesystem::path file = root / ".window-state.json";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const struct {
+    std::string content;
+    std::string_view problem;  // a part of the line; empty: no problem at all
+    std::size_t states;
+  } cases[] = {
+      {R"({"main": {"width": 800, "height": 600}})", "", 1},
+      {"{}", "", 0},
+      {"", "not JSON", 0},
+      {"{\"main\": {\"width\": 1", "not JSON", 0},
+      {"\xff\xfe", "not JSON", 0},
+      {"[1, 2]", "not a JSON object", 0},
+      {deep, "nested deeper than", 0},
+      {R"({"main": {"width": 800}, "odd\u001b[31m": {"x": "1"}, "b": 7})",
+       R"(skipped: "odd\u001b[31m", "b")", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 40));
+    put(file, c.content);
+    const WindowStatesRead read = read_window_states_file(file);
+    EXPECT_EQ(read.states.size(), c.states);
+    if (c.problem.empty()) {
+      EXPECT_EQ(read.problem, "");
+    } else {
+      EXPECT_TRUE(read.problem.starts_with(file.string() + ": ")) << read.problem;
+      EXPECT_NE(read.problem.find(c.problem), std::string::npos) << read.problem;
+    }
+  }
+}
+
+TEST_F(WindowStatesFile, AMissingFileIsNoProblemAndAFolderIsOne) {
+  const WindowStatesRead missing = read_window_states_file(root / "none.json");
+  EXPECT_TRUE(missing.states.empty());
+  EXPECT_EQ(missing.problem, "");
+  std::filesystem::create_directory(root / "folder.json");
+  const WindowStatesRead folder = read_window_states_file(root / "folder.json");
+  EXPECT_TRUE(folder.states.empty());
+  EXPECT_NE(folder.problem.find("folder.json"), std::string::npos) << folder.problem;
 }
 
 }  // namespace

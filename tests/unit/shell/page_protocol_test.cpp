@@ -17,8 +17,10 @@ struct CallCase {
 
 const CallCase call_cases[] = {
     {R"({"id":1,"command":"desktop_info","args":{"a":1}})", true, "desktop_info", R"({"a":1})"},
-    {R"({"id":"x","command":"c"})", true, "c", "{}"},
-    {R"({"id":null,"command":"c","args":[1,2]})", true, "c", "[1,2]"},
+    {R"({"id":7,"command":"c"})", true, "c", "{}"},
+    {R"({"id":-1.5,"command":"c","args":[1,2]})", true, "c", "[1,2]"},
+    {R"({"args":{"z":1,"a":{"b":[null]}},"command":"c","id":0})", true, "c",
+     R"({"a":{"b":[null]},"z":1})"},
     {R"({"id":2,"command":"c","bytes":[0,1,255]})", true, "c", "bytes:3"},
     {R"({"id":2,"command":"c","bytes":[]})", true, "c", "bytes:0"},
     {R"({"id":2,"command":"c","bytes":"not an array","args":{"b":2}})", true, "c", R"({"b":2})"},
@@ -27,6 +29,12 @@ const CallCase call_cases[] = {
     {R"({"id":2,"command":"c","bytes":[1.5]})", false},
     {R"({"id":2,"command":"c","bytes":["1"]})", false},
     {R"({"command":"c"})", false},
+    // The id must be a number: anything else could be as large or as deep as the page likes.
+    {R"({"id":"x","command":"c"})", false},
+    {R"({"id":null,"command":"c"})", false},
+    {R"({"id":[1],"command":"c"})", false},
+    {R"({"id":{"n":1},"command":"c"})", false},
+    {R"({"id":true,"command":"c"})", false},
     {R"({"id":1,"command":7})", false},
     {R"({"id":1})", false},
     {R"([1,2])", false},
@@ -41,7 +49,7 @@ TEST(PageProtocol, ReadsCallMessages) {
     auto call = parse_page_call(c.text);
     ASSERT_EQ(call.has_value(), c.ok);
     if (!c.ok) {
-      EXPECT_EQ(call.error(), "malformed call");
+      EXPECT_EQ(call.error(), malformed_call_text);
       continue;
     }
     EXPECT_EQ(call->command, c.command);
@@ -50,16 +58,81 @@ TEST(PageProtocol, ReadsCallMessages) {
       ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(call->args));
       EXPECT_EQ(std::get<std::vector<std::uint8_t>>(call->args).size(), std::stoul(args.substr(6)));
     } else {
-      ASSERT_TRUE(std::holds_alternative<Json>(call->args));
-      EXPECT_EQ(std::get<Json>(call->args), Json::parse(args));
+      ASSERT_TRUE(std::holds_alternative<PlainJson>(call->args));
+      EXPECT_EQ(std::get<PlainJson>(call->args), PlainJson::parse(args));
     }
   }
 }
 
 TEST(PageProtocol, KeepsTheCallIdForTheAnswer) {
-  auto call = parse_page_call(R"({"id":{"n":[1]},"command":"c"})");
-  ASSERT_TRUE(call);
-  EXPECT_EQ(call->id, Json::parse(R"({"n":[1]})"));
+  for (const char* id : {"1", "4294967296", "-3", "0.5"}) {
+    SCOPED_TRACE(id);
+    auto call = parse_page_call(std::string(R"({"command":"c","id":)") + id + "}");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(answer_text(call->id, Json(nullptr)),
+              std::string(R"({"id":)") + id + R"(,"ok":true,"value":null})");
+  }
+}
+
+std::string padded_call(std::size_t size) {
+  std::string text = R"({"id":1,"command":"c","args":{"p":")";
+  const std::string end = R"("}})";
+  text.append(size - text.size() - end.size(), 'x');
+  return text + end;
+}
+
+std::string nested_call(std::string_view where, std::size_t depth) {
+  const std::string inner = std::string(depth, '[') + std::string(depth, ']');
+  if (where == "id") return R"({"command":"c","id":)" + inner + "}";
+  return R"({"id":1,"command":"c","args":{"a":)" + inner + "}}";
+}
+
+// Limits hold before the message is looked at: a page must not be able to make the shell
+// parse without end, recurse without end, or hold a name of any length.
+TEST(PageProtocol, RefusesCallsBeyondTheLimits) {
+  const std::string long_name(max_command_bytes + 1, 'c');
+  const struct {
+    std::string text;
+    std::string_view error;  // empty: accepted
+  } cases[] = {
+      {padded_call(max_call_bytes), ""},
+      {padded_call(max_call_bytes + 1), call_too_large_text},
+      {std::string(max_call_bytes + 1, '['), call_too_large_text},
+      // The message and "args" are two levels; the rest may nest up to the limit.
+      {nested_call("args", max_call_depth - 2), ""},
+      {nested_call("args", max_call_depth - 1), call_too_deep_text},
+      {nested_call("id", 100000), call_too_deep_text},
+      {nested_call("args", 100000), call_too_deep_text},
+      {R"({"id":1,"command":")" + std::string(max_command_bytes, 'c') + R"("})", ""},
+      {R"({"id":1,"command":")" + long_name + R"("})", malformed_call_text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    auto call = parse_page_call(c.text);
+    if (c.error.empty()) {
+      EXPECT_TRUE(call) << call.error();
+    } else {
+      ASSERT_FALSE(call);
+      EXPECT_EQ(call.error(), c.error);
+    }
+  }
+}
+
+// Hundreds of thousands of keys: read as they come (the ordered type would scan the keys
+// before each new one), and passed on whole.
+TEST(PageProtocol, ReadsWideArguments) {
+  std::string text = R"({"id":1,"command":"c","args":{)";
+  constexpr int keys = 100000;
+  for (int i = 0; i < keys; ++i)
+    text += (i ? ",\"" : "\"") + std::to_string(i) + "\":" + std::to_string(i % 10);
+  text += "}}";
+  ASSERT_LE(text.size(), max_call_bytes);
+  auto call = parse_page_call(text);
+  ASSERT_TRUE(call) << call.error();
+  const auto& args = std::get<PlainJson>(call->args);
+  EXPECT_EQ(args.size(), std::size_t{keys});
+  EXPECT_EQ(args["99999"], 9);
+  EXPECT_EQ(args["12345"], 5);
 }
 
 struct AnswerCase {

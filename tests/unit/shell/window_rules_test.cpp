@@ -84,5 +84,32 @@ TEST(WindowRules, CommittedOriginTellsLocalPagesApart) {
   EXPECT_EQ(remote.url->href(), "https://svc.example/operator");
 }
 
+TEST(WindowRules, ResponsesThatWouldBeSavedAreDropped) {
+  const struct {
+    bool can_show;
+    std::optional<std::string_view> disposition;
+    bool saved;
+  } cases[] = {
+      {true, std::nullopt, false},
+      {false, std::nullopt, true},
+      {false, "inline", true},
+      {true, "inline", false},
+      {true, " InLine ; filename=a.pdf", false},
+      {true, "attachment", true},
+      {true, "ATTACHMENT; filename=\"x.pdf.desktop\"", true},
+      {true, "\tattachment;filename*=UTF-8''run.sh", true},
+      {true, "form-data; name=x", true},  // unknown types count as attachment
+      {true, "inlinex", true},
+      {true, "inlin", true},
+      {true, "", false},
+      {true, " ; filename=x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.disposition.value_or("(none)")) +
+                 (c.can_show ? "" : ", unshowable"));
+    EXPECT_EQ(would_save_response(c.can_show, c.disposition), c.saved);
+  }
+}
+
 }  // namespace
 }  // namespace vt::shell

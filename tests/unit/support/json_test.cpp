@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vt {
 namespace {
 
@@ -42,6 +44,52 @@ TEST(Json, StrictParseRefusesRepeatedKeysAtAnyDepth) {
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ((*ok)["c"][1]["url"], 4);
   EXPECT_EQ((*ok)["b"]["url"], 2);
+}
+
+std::string nested(std::size_t depth, char open = '[', char close = ']') {
+  return std::string(depth, open) + std::string(depth, close);
+}
+
+TEST(Json, RefusesDocumentsNestedDeeperThanTheLimit) {
+  const struct {
+    std::string text;
+    std::size_t max_depth;
+    bool ok;
+  } cases[] = {
+      {nested(4), 4, true},
+      {nested(5), 4, false},
+      {R"({"a":{"b":[1]}})", 3, true},
+      {R"({"a":{"b":[1]}})", 2, false},
+      {R"([[],[],[[]]])", 2, false},
+      {R"([[],[],[]])", 2, true},
+      {"7", 0, true},
+      {"[]", 0, false},
+      // Far deeper than any stack would take if the parse or its result recursed.
+      {nested(100000), default_max_json_depth, false},
+      {nested(default_max_json_depth), default_max_json_depth, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    const auto ordered = parse_json(c.text, c.max_depth);
+    const auto strict = parse_json_no_duplicates(c.text, c.max_depth);
+    const auto plain = parse_plain_json(c.text, c.max_depth);
+    EXPECT_EQ(ordered.has_value(), c.ok);
+    EXPECT_EQ(strict.has_value(), c.ok);
+    ASSERT_EQ(plain.has_value(), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(plain.error(), too_deep_text(c.max_depth));
+      EXPECT_EQ(ordered.error(), plain.error());
+    }
+  }
+  // Unlimited depth is not the default: the plain call refuses what no format here needs.
+  EXPECT_FALSE(parse_json(nested(default_max_json_depth + 1)));
+}
+
+TEST(Json, PlainParseHasNoKeyOrderAndKeepsTheLastRepeatedKey) {
+  auto r = parse_plain_json(R"({"b":1,"a":[true,null],"b":2})");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->dump(), R"({"a":[true,null],"b":2})");
+  EXPECT_FALSE(parse_plain_json(R"({"a":1)"));
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(UpdaterTest, OnlyOneCheckRunsAtATime) {
   // A second check and the page's check answer at once, write nothing and send nothing.
   run_update_check(desktop.app);
   std::promise<shell::CommandResult> answer;
-  ASSERT_TRUE(dispatch_command(desktop.app, "desktop_update_check", Json::object(),
+  ASSERT_TRUE(dispatch_command(desktop.app, "desktop_update_check", PlainJson::object(),
                                [&](shell::CommandResult r) { answer.set_value(std::move(r)); }));
   const Json during = answer.get_future().get().value();
   EXPECT_TRUE(during["checking"].get<bool>());
@@ -185,7 +185,7 @@ TEST_F(UpdaterTest, OnlyOneCheckRunsAtATime) {
 TEST_F(UpdaterTest, ThePagesCheckAnswersWithTheViewAfterIt) {
   announce("0.2.0");
   std::promise<shell::CommandResult> answer;
-  ASSERT_TRUE(dispatch_command(desktop.app, "desktop_update_check", Json::object(),
+  ASSERT_TRUE(dispatch_command(desktop.app, "desktop_update_check", PlainJson::object(),
                                [&](shell::CommandResult r) { answer.set_value(std::move(r)); }));
   const Json after = answer.get_future().get().value();
   EXPECT_FALSE(after["checking"].get<bool>());
