@@ -31,7 +31,7 @@ const std::vector<std::string_view> ungranted_keys{
 };
 
 PageOrigin local_page() {
-  return {true, std::nullopt};
+  return {true, std::nullopt, std::nullopt};
 }
 // A remote page still at the address it was loaded from.
 PageOrigin remote_page(std::string_view address) {
