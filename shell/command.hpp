@@ -23,11 +23,14 @@ using CommandArgs = std::variant<PlainJson, std::vector<std::uint8_t>>;
 using CommandResult = std::expected<Json, std::string>;
 using Responder = std::function<void(CommandResult)>;
 
-// Where a call comes from: a page of the local asset origin, or a remote page with the URL
-// of the main frame's committed document.
+// Where a call comes from: a page of the local asset origin, or a remote page. `url` is the
+// address the main frame's committed document was loaded from; `current` is the address the
+// document shows at the moment of the call (history.pushState, replaceState and fragment
+// changes move it), nullopt when it is not known.
 struct PageOrigin {
   bool local = false;
   std::optional<url::Url> url;
+  std::optional<url::Url> current;
 };
 
 // Receives every call of a window's page: window label, origin, command key, arguments.

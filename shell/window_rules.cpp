@@ -16,6 +16,11 @@ bool is_web_scheme(const url::Url& url) {
   return url.scheme() == "https" || url.scheme() == "http";
 }
 
+bool is_mail_or_phone(const url::Url& url) {
+  const std::string_view scheme = url.scheme();
+  return scheme == "mailto" || scheme == "tel" || scheme == "sms";
+}
+
 bool asks_for_new_window(const LinkClick& click, const url::Url& url) {
   if (click.button != 1) return false;
   const std::string_view scheme = url.scheme();
@@ -28,26 +33,46 @@ NavigationStep decide_navigation(const std::optional<url::Url>& url,
                                  const NavigationHandler& allows) {
   if (!url || (click && asks_for_new_window(*click, *url))) return NavigationStep::refuse;
   if (is_web_scheme(*url)) return NavigationStep::at_response;
+  if (is_mail_or_phone(*url) && !(click && click->by_user)) {
+    return NavigationStep::main_frame_only;
+  }
   return allowed(allows, *url) ? NavigationStep::allow : NavigationStep::refuse;
+}
+
+bool may_enter_local_origin(const url::Url& target, const std::optional<url::Url>& program_load,
+                            const std::optional<url::Url>& committed) {
+  if (target.scheme() != local_asset_scheme) return true;
+  if (program_load && program_load->href() == target.href()) return true;
+  return committed && is_local_page(*committed) && committed->href() == target.href();
 }
 
 bool leaves_window(const std::optional<url::Url>& url, const NavigationHandler& allows) {
   return url && is_web_scheme(*url) && !allowed(allows, *url);
 }
 
-FailedLoad after_failed_load(const std::optional<url::Url>& url, bool stopped, bool no_network,
+FailedLoad after_failed_load(const std::optional<url::Url>& url, LoadFailure failure,
                              const NavigationHandler& allows) {
-  if (stopped) return FailedLoad::settled;
+  if (failure == LoadFailure::cancelled) return FailedLoad::settled;
+  if (url && is_mail_or_phone(*url)) {
+    // The handler hands it out; the page stays.
+    allowed(allows, *url);
+    return FailedLoad::settled;
+  }
+  if (failure == LoadFailure::refused) return FailedLoad::settled;
   if (!url || !is_web_scheme(*url)) return FailedLoad::engine_page;
   // An outside address that cannot even be reached still goes to the system opener.
   if (!allowed(allows, *url)) return FailedLoad::settled;
-  return no_network ? FailedLoad::offline_page : FailedLoad::engine_page;
+  return failure == LoadFailure::no_network ? FailedLoad::offline_page : FailedLoad::engine_page;
 }
 
-PageOrigin committed_origin(const std::optional<url::Url>& committed) {
+bool is_local_page(const url::Url& url) {
+  return url.scheme() == local_asset_scheme && url.hostname() == local_asset_host;
+}
+
+PageOrigin page_origin(const std::optional<url::Url>& committed,
+                       const std::optional<url::Url>& current) {
   if (!committed) return {};
-  return {committed->scheme() == local_asset_scheme && committed->hostname() == local_asset_host,
-          committed};
+  return {is_local_page(*committed) && current && is_local_page(*current), committed, current};
 }
 
 // https://www.rfc-editor.org/rfc/rfc6266#section-4.1: disposition-type *( ";" parameter ),

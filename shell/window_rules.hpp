@@ -13,11 +13,15 @@ namespace vt::shell {
 
 [[nodiscard]] bool is_web_scheme(const url::Url& url);
 
+// mailto:, tel: and sms: addresses: no page, only the user's mail or phone program opens them.
+[[nodiscard]] bool is_mail_or_phone(const url::Url& url);
+
 // A navigation the user started by clicking a link.
 struct LinkClick {
   unsigned button = 0;             // 1: primary
   bool ctrl_or_shift = false;      // either held
   bool alt_super_or_meta = false;  // any held
+  bool by_user = false;            // the user's own input clicked it, not a script
 };
 
 // A left click with Ctrl or Shift held (and neither Alt nor Super) on a link to a browser,
@@ -29,16 +33,28 @@ enum class NavigationStep {
   refuse,
   allow,
   at_response,  // http(s): decided once the main frame's main resource answers
+  // A mail or phone address no user clicked: the engine goes on, and only a failed load of
+  // the main frame (which the window sees, unlike a frame's) hands the address out.
+  main_frame_only,
 };
 
 // The engine's navigation decision does not say which frame navigates, yet the policy
 // governs the main frame only. Schemes other than http(s) are decided here for any frame
-// (refused schemes stay refused inside iframes too); http(s) addresses wait for the response
-// or the failed load, where the frame is known. `url` is nullopt when it does not parse;
-// `click` is set for link clicks.
+// (refused schemes stay refused inside iframes too), except mail and phone addresses that no
+// user's click asked for: a frame must not reach the user's mail or phone program by script.
+// http(s) addresses wait for the response or the failed load, where the frame is known.
+// `url` is nullopt when it does not parse; `click` is set for link clicks.
 [[nodiscard]] NavigationStep decide_navigation(const std::optional<url::Url>& url,
                                                const std::optional<LinkClick>& click,
                                                const NavigationHandler& allows);
+
+// The local asset origin (the offline page) is entered only by the program's own loads
+// (`program_load`: the offline fallback, a notification target) and by the local page
+// reloading itself (`committed` is where the window is now), never by a page's navigation:
+// "to" would name what the offline page goes to, with the local grant.
+[[nodiscard]] bool may_enter_local_origin(const url::Url& target,
+                                          const std::optional<url::Url>& program_load,
+                                          const std::optional<url::Url>& committed);
 
 // Whether a main-frame address is one the window hands away instead of showing: an http(s)
 // address the navigation handler refuses.
@@ -51,10 +67,12 @@ enum class FailedLoad {
   offline_page  // the window shows the offline page, which returns to the address
 };
 
-// A failed main-frame load. `stopped` is a load stopped on purpose (a policy decision, a
-// newer navigation); `no_network` a failure for want of the network.
-[[nodiscard]] FailedLoad after_failed_load(const std::optional<url::Url>& url, bool stopped,
-                                           bool no_network, const NavigationHandler& allows);
+enum class LoadFailure {
+  cancelled,   // stopped on purpose: a newer navigation, or stopped before its request left
+  refused,     // by a policy decision, or the engine cannot show the address
+  no_network,  // for want of the network
+  other,
+};
 
 // Whether a frame's response is one the engine would save instead of show: a type it cannot
 // show, or a Content-Disposition header (nullopt: none) of a type other than "inline" (RFC
@@ -63,8 +81,19 @@ enum class FailedLoad {
 [[nodiscard]] bool would_save_response(bool can_show,
                                        std::optional<std::string_view> content_disposition);
 
-// Where the main frame's committed document comes from: the local asset origin or a remote
-// page, with its URL; nothing committed yet gives an empty origin.
-[[nodiscard]] PageOrigin committed_origin(const std::optional<url::Url>& committed);
+// A failed main-frame load of `url` (nullopt when it does not parse). A mail or phone
+// address that was not cancelled goes to the handler, which hands it out.
+[[nodiscard]] FailedLoad after_failed_load(const std::optional<url::Url>& url, LoadFailure failure,
+                                           const NavigationHandler& allows);
+
+// Whether an address is on the program's local asset origin.
+[[nodiscard]] bool is_local_page(const url::Url& url);
+
+// Where a call of the main frame's page comes from: `committed` is the address its document
+// was loaded from (recorded at commit), `current` the address the document showed when it
+// made the call. A local page is one whose addresses are both on the local asset origin;
+// nothing committed yet gives an empty origin.
+[[nodiscard]] PageOrigin page_origin(const std::optional<url::Url>& committed,
+                                     const std::optional<url::Url>& current);
 
 }  // namespace vt::shell

@@ -9,8 +9,17 @@ namespace {
 
 bool context_matches(const GrantContext& context, const PageOrigin& origin) {
   if (std::holds_alternative<LocalPages>(context)) return origin.local;
-  // A remote page whose committed address is unknown matches no pattern.
-  return !origin.local && origin.url && matches(std::get<UrlPattern>(context), *origin.url);
+  // A remote page whose addresses are unknown matches no pattern.
+  return !origin.local && origin.url && origin.current &&
+         matches(std::get<UrlPattern>(context), *origin.current);
+}
+
+// A document loaded from outside the patterns gains nothing by moving its own address into
+// them (history.pushState), and one that moves out loses access from its next call: a call
+// needs both the address the document was loaded from and its current one to be admitted.
+// The load address is checked as a page of its own; the current address picks the entries.
+PageOrigin as_loaded(const PageOrigin& origin) {
+  return {origin.local, origin.url, origin.url};
 }
 
 bool any_label_matches(const std::vector<std::string>& patterns, std::string_view label) {
@@ -43,7 +52,14 @@ std::vector<const GrantEntry*> matching_entries(const CommandTable& table, std::
 std::expected<std::vector<const GrantEntry*>, std::string> check_command(
     const PermissionTables& tables, std::string_view key, std::string_view window_label,
     std::string_view webview_label, const PageOrigin& origin) {
-  if (!matching_entries(tables.denied, key, window_label, webview_label, origin).empty()) {
+  for (const PageOrigin& page : {as_loaded(origin), origin}) {
+    if (!matching_entries(tables.denied, key, window_label, webview_label, page).empty()) {
+      return std::unexpected(not_allowed_text(key));
+    }
+  }
+  if (!origin.local &&
+      matching_entries(tables.allowed, key, window_label, webview_label, as_loaded(origin))
+          .empty()) {
     return std::unexpected(not_allowed_text(key));
   }
   auto allowed = matching_entries(tables.allowed, key, window_label, webview_label, origin);

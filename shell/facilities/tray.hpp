@@ -39,6 +39,9 @@ struct TrayIconOptions {
   std::vector<MenuEntry> menu;
   // Called on the main thread with the id of an activated, enabled item.
   std::function<void(std::string_view id)> on_menu_event;
+  // Called on the main thread when a tray host (the panel that shows the icon) appears or
+  // goes away.
+  std::function<void(bool present)> on_host_change;
 };
 
 class TrayIcon {
@@ -47,6 +50,9 @@ class TrayIcon {
   virtual std::string_view id() const = 0;
   virtual std::expected<void, std::string> set_tooltip(std::string_view text) = 0;
   [[nodiscard]] virtual MenuItem* item(std::string_view id) = 0;  // nullptr for unknown ids
+  // Whether a tray host shows the icon, so that the user can reach its menu. Without one
+  // (a desktop with no tray), a hidden window has no way back.
+  [[nodiscard]] virtual bool has_host() const = 0;
 };
 
 class TrayFacility {

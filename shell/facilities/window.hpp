@@ -44,6 +44,7 @@ class Window {
   // Requests; a failure is reported and callers that must ignore it do so.
   virtual std::expected<void, std::string> show() = 0;
   virtual std::expected<void, std::string> hide() = 0;
+  virtual std::expected<void, std::string> minimize() = 0;
   virtual std::expected<void, std::string> unminimize() = 0;
   virtual std::expected<void, std::string> set_focus() = 0;
   [[nodiscard]] virtual std::expected<bool, std::string> is_focused() const = 0;

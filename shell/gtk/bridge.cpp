@@ -1,6 +1,7 @@
 #include "shell/gtk/bridge.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/gtk/handle.hpp"
@@ -14,7 +15,9 @@ namespace {
 constexpr const char* handler_name = "vtops";
 constexpr const char* world_name = "vantiro-ops-bridge";
 
-// Isolated world, top frame: relays calls to the handler and its answers back.
+// Isolated world, top frame: relays calls to the handler and its answers back. Each call
+// goes with the address the document shows at that moment, read in this world, where the
+// page's scripts cannot change what `location` reports.
 constexpr const char* relay_script = R"JS((() => {
   const handler = window.webkit.messageHandlers.vtops;
   const answer = (text) =>
@@ -25,7 +28,7 @@ constexpr const char* relay_script = R"JS((() => {
     let id;
     try { id = JSON.parse(text).id; } catch (_) { return; }
     // The shell refuses a call without a numeric id; the page's own calls always have one.
-    handler.postMessage(text).then(answer, (err) => {
+    handler.postMessage({ call: text, at: location.href }).then(answer, (err) => {
       if (typeof id !== "number") return;
       answer(JSON.stringify({ id, ok: false, error: String((err && err.message) || err) }));
     });
@@ -49,23 +52,32 @@ PageAnswer::Sender reply_sender(WebKitScriptMessageReply* reply, JSCContext* con
   };
 }
 
+// A string property of the relay's message object, or nullopt.
+std::optional<std::string> text_property(JSCValue* message, const char* name) {
+  GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
+  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+  return std::string(GCharPtr(jsc_value_to_string(value.get())).get());
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
   const std::string malformed(malformed_call_text);
-  if (!jsc_value_is_string(value)) {
+  auto text = jsc_value_is_object(value) ? text_property(value, "call") : std::nullopt;
+  auto at = jsc_value_is_object(value) ? text_property(value, "at") : std::nullopt;
+  if (!text || !at) {
     webkit_script_message_reply_return_error_message(reply, malformed.c_str());
     return TRUE;
   }
   // The text is checked for size and depth before anything else reads it.
-  auto call = parse_page_call(GCharPtr(jsc_value_to_string(value)).get());
+  auto call = parse_page_call(*text);
   if (!call) {
     webkit_script_message_reply_return_error_message(reply, call.error().c_str());
     return TRUE;
   }
   auto answer = std::make_shared<PageAnswer>(std::move(call->id),
                                              reply_sender(reply, jsc_value_get_context(value)));
-  (*state->handler)(state->label, state->origin_of(), call->command, call->args,
+  (*state->handler)(state->label, state->origin_of(*at), call->command, call->args,
                     page_responder(std::move(answer), run_on_main));
   return TRUE;
 }

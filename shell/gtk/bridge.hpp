@@ -9,13 +9,15 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string_view>
 
 #include "shell/command.hpp"
 
 namespace vt::shell::gtk {
 
-// Asked for the origin of the page at the moment a call arrives.
-using OriginSource = std::function<PageOrigin()>;
+// Asked for the origin of the page at the moment a call arrives, with the address the
+// calling document showed when it made the call.
+using OriginSource = std::function<PageOrigin(std::string_view current)>;
 
 // Adds a script that runs in the top frame before the page's own scripts, in the page's
 // world (`world` nullptr) or in the named isolated world.

@@ -13,6 +13,7 @@ constexpr const char* item_path = "/StatusNotifierItem";
 constexpr const char* menu_path = "/MenuBar";
 constexpr const char* item_interface = "org.kde.StatusNotifierItem";
 constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
+constexpr const char* watcher_path = "/StatusNotifierWatcher";
 
 constexpr const char* introspection = R"XML(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -94,6 +95,8 @@ SniTrayIcon::SniTrayIcon(GDBusConnection* bus, TrayIconOptions options,
                 std::to_string(serial)) {}
 
 SniTrayIcon::~SniTrayIcon() {
+  if (asking_) g_cancellable_cancel(asking_.get());
+  if (host_signal_id_) g_dbus_connection_signal_unsubscribe(bus_, host_signal_id_);
   if (watch_id_) g_bus_unwatch_name(watch_id_);
   if (name_id_) g_bus_unown_name(name_id_);
   if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
@@ -149,19 +152,71 @@ std::expected<void, std::string> SniTrayIcon::start() {
 
   name_id_ = g_bus_own_name_on_connection(bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                           nullptr, nullptr, nullptr, nullptr);
-  // Register with every tray host that appears, now or later.
-  watch_id_ = g_bus_watch_name_on_connection(bus_, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                             on_watcher_appeared, nullptr, this, nullptr);
+  // A watcher says when a host (a panel that shows items) registers or leaves.
+  host_signal_id_ = g_dbus_connection_signal_subscribe(
+      bus_, watcher_name, watcher_name, nullptr, watcher_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      on_watcher_signal, this, nullptr);
+  // Register with every tray watcher that appears, now or later.
+  watch_id_ =
+      g_bus_watch_name_on_connection(bus_, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                     on_watcher_appeared, on_watcher_vanished, this, nullptr);
   return {};
 }
 
 void SniTrayIcon::on_watcher_appeared(GDBusConnection* bus, const gchar*, const gchar*,
                                       gpointer data) {
   auto* self = static_cast<SniTrayIcon*>(data);
-  g_dbus_connection_call(bus, watcher_name, "/StatusNotifierWatcher", watcher_name,
+  g_dbus_connection_call(bus, watcher_name, watcher_path, watcher_name,
                          "RegisterStatusNotifierItem",
                          g_variant_new("(s)", self->bus_name_.c_str()), nullptr,
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  self->ask_for_host();
+}
+
+void SniTrayIcon::on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
+  static_cast<SniTrayIcon*>(data)->set_host(false);
+}
+
+void SniTrayIcon::on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                    const gchar* signal, GVariant*, gpointer data) {
+  auto* self = static_cast<SniTrayIcon*>(data);
+  const std::string_view name(signal);
+  if (name == "StatusNotifierHostRegistered") self->set_host(true);
+  // Another host may remain: ask rather than assume.
+  if (name == "StatusNotifierHostUnregistered") self->ask_for_host();
+}
+
+// A watcher alone shows nothing: only a registered host puts the icon on screen.
+void SniTrayIcon::ask_for_host() {
+  if (asking_) g_cancellable_cancel(asking_.get());
+  asking_.reset(g_cancellable_new());
+  g_dbus_connection_call(bus_, watcher_name, watcher_path, "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", watcher_name, "IsStatusNotifierHostRegistered"),
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, asking_.get(),
+                         on_host_answer, this);
+}
+
+void SniTrayIcon::on_host_answer(GObject* source, GAsyncResult* result, gpointer data) {
+  GError* raw = nullptr;
+  GVariantPtr answer(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
+  GErrorPtr error(raw);
+  // A cancelled question belongs to an icon that may be gone: touch nothing.
+  if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  bool present = false;
+  if (answer) {
+    GVariantPtr value;
+    GVariant* inner = nullptr;
+    g_variant_get(answer.get(), "(v)", &inner);
+    value.reset(inner);
+    present = g_variant_is_of_type(inner, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(inner);
+  }
+  static_cast<SniTrayIcon*>(data)->set_host(present);
+}
+
+void SniTrayIcon::set_host(bool present) {
+  if (present == host_) return;
+  host_ = present;
+  if (options_.on_host_change) options_.on_host_change(present);
 }
 
 void SniTrayIcon::on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*,

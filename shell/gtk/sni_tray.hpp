@@ -33,6 +33,7 @@ class SniTrayIcon : public TrayIcon {
   std::string_view id() const override { return options_.id; }
   std::expected<void, std::string> set_tooltip(std::string_view text) override;
   MenuItem* item(std::string_view id) override;
+  bool has_host() const override { return host_; }
 
  private:
   static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -40,6 +41,12 @@ class SniTrayIcon : public TrayIcon {
   static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                    const gchar*, GError**, gpointer);
   static void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer);
+  static void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer);
+  static void on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                const gchar*, GVariant*, gpointer);
+  static void on_host_answer(GObject*, GAsyncResult*, gpointer);
+  void ask_for_host();
+  void set_host(bool present);
   void emit(const char* signal, GVariant* args = nullptr);
   GVariant* pixmap_variant() const;
 
@@ -50,6 +57,10 @@ class SniTrayIcon : public TrayIcon {
   guint object_id_ = 0;
   guint name_id_ = 0;
   guint watch_id_ = 0;
+  guint host_signal_id_ = 0;
+  bool host_ = false;
+  // Ends a pending question to the watcher when the icon goes first.
+  GObjectPtr<GCancellable> asking_;
   // Declared before the items, which point into the menu tree: the items go first.
   GObjectPtr<DbusmenuServer> server_;
   GObjectPtr<DbusmenuMenuitem> root_;

@@ -19,6 +19,7 @@ std::expected<void, std::string> gone() {
 
 // An address WebKit reports, or nullopt when it does not parse.
 std::optional<url::Url> parse_uri(const char* uri) {
+  if (!uri) return std::nullopt;
   auto url = url::Url::parse(uri);
   if (!url) return std::nullopt;
   return std::move(*url);
@@ -32,7 +33,8 @@ std::optional<LinkClick> link_click(WebKitNavigationAction* action) {
   const guint modifiers = webkit_navigation_action_get_modifiers(action);
   return LinkClick{webkit_navigation_action_get_mouse_button(action),
                    (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
-                   (modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0};
+                   (modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0,
+                   webkit_navigation_action_is_user_gesture(action) != FALSE};
 }
 
 std::optional<std::string_view> content_disposition(WebKitURIResponse* response) {
@@ -43,24 +45,33 @@ std::optional<std::string_view> content_disposition(WebKitURIResponse* response)
   return std::string_view(value);
 }
 
-// Whether a failed main-frame load failed for want of the network (as opposed to being
-// cancelled, stopped by a policy decision, or refused for another reason).
-bool is_network_failure(const GError* error) {
-  if (!error) return false;
-  if (error->domain == WEBKIT_NETWORK_ERROR) return error->code != WEBKIT_NETWORK_ERROR_CANCELLED;
-  if (error->domain == G_IO_ERROR) return error->code != G_IO_ERROR_CANCELLED;
-  return error->domain == G_RESOLVER_ERROR;
+// A failed main-frame load in the terms of the window rules. The engine reports a mail or
+// phone address it was let go on as a policy error ("cannot show").
+LoadFailure load_failure(const GError* error) {
+  if (!error) return LoadFailure::other;
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    return LoadFailure::cancelled;
+  }
+  if (error->domain == WEBKIT_POLICY_ERROR) return LoadFailure::refused;
+  if (error->domain == WEBKIT_NETWORK_ERROR || error->domain == G_IO_ERROR ||
+      error->domain == G_RESOLVER_ERROR) {
+    return LoadFailure::no_network;
+  }
+  return LoadFailure::other;
 }
 
 }  // namespace
 
 WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options,
                      const PageCallHandler* calls)
-    : label_(std::move(options.label)), navigation_handler_(std::move(options.navigation_handler)) {
+    : label_(std::move(options.label)),
+      navigation_handler_(std::move(options.navigation_handler)),
+      offline_fallback_(options.offline_fallback) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   if (calls)
     install_bridge(
-        content.get(), label_, [this] { return origin(); }, calls);
+        content.get(), label_, [this](std::string_view current) { return origin(current); }, calls);
   for (const auto& source : options.init_scripts)
     add_top_frame_script(content.get(), source.c_str());
   // The view takes its own reference to the content manager.
@@ -81,9 +92,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  if (options.offline_fallback) {
-    g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
-  }
+  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
@@ -93,8 +102,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
-  const std::string start(options.url.href());
-  webkit_web_view_load_uri(view_, start.c_str());
+  navigate(options.url);
 }
 
 WebWindow::~WebWindow() {
@@ -105,8 +113,9 @@ WebWindow::~WebWindow() {
   }
 }
 
-PageOrigin WebWindow::origin() const {
-  return committed_origin(committed_);
+PageOrigin WebWindow::origin(std::string_view current) const {
+  auto at = url::Url::parse(current);
+  return page_origin(committed_, at ? std::optional<url::Url>(std::move(*at)) : std::nullopt);
 }
 
 std::expected<void, std::string> WebWindow::show() {
@@ -118,6 +127,12 @@ std::expected<void, std::string> WebWindow::show() {
 std::expected<void, std::string> WebWindow::hide() {
   if (!window_) return gone();
   gtk_widget_hide(GTK_WIDGET(window_));
+  return {};
+}
+
+std::expected<void, std::string> WebWindow::minimize() {
+  if (!window_) return gone();
+  gtk_window_iconify(window_);
   return {};
 }
 
@@ -158,6 +173,7 @@ std::expected<std::pair<int, int>, std::string> WebWindow::inner_size() const {
 
 std::expected<void, std::string> WebWindow::navigate(const url::Url& url) {
   if (!window_) return gone();
+  program_load_ = url;
   const std::string target(url.href());
   webkit_web_view_load_uri(view_, target.c_str());
   return {};
@@ -187,9 +203,16 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       auto url =
           parse_uri(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      if (url && !may_enter_local_origin(*url, self->program_load_, self->committed_)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
       switch (decide_navigation(url, link_click(action), self->navigation_handler_)) {
         case NavigationStep::at_response:
           return FALSE;
+        case NavigationStep::main_frame_only:
+          webkit_policy_decision_use(decision);
+          return TRUE;
         case NavigationStep::allow:
           webkit_policy_decision_use(decision);
           return TRUE;
@@ -228,29 +251,28 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   }
 }
 
+// The view's URI names a pending load the program asked for (a link, a notification target)
+// even while another document commits; the main resource is the document that committed.
+// It is read here only: after a navigation stopped before its request, it names the refused
+// address until the next commit.
 void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto url = url::Url::parse(webkit_web_view_get_uri(view));
-  if (url) {
-    self->committed_ = std::move(*url);
-  } else {
-    self->committed_.reset();
-  }
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+  self->committed_ = parse_uri(resource ? webkit_web_resource_get_uri(resource) : nullptr);
 }
 
 gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
                                    GError* error, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  const bool stopped = error->domain == WEBKIT_POLICY_ERROR ||
-                       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-  auto url = stopped ? std::nullopt : parse_uri(failing_uri);
-  switch (after_failed_load(url, stopped, is_network_failure(error), self->navigation_handler_)) {
+  auto url = parse_uri(failing_uri);
+  switch (after_failed_load(url, load_failure(error), self->navigation_handler_)) {
     case FailedLoad::settled:
       return TRUE;
     case FailedLoad::engine_page:
       return FALSE;
     case FailedLoad::offline_page:
+      if (!self->offline_fallback_) return FALSE;
       self->navigate(offline_page_url(url->href()));
       return TRUE;
   }

@@ -27,6 +27,7 @@ class WebWindow : public Window {
   std::string_view label() const override { return label_; }
   std::expected<void, std::string> show() override;
   std::expected<void, std::string> hide() override;
+  std::expected<void, std::string> minimize() override;
   std::expected<void, std::string> unminimize() override;
   std::expected<void, std::string> set_focus() override;
   std::expected<bool, std::string> is_focused() const override;
@@ -41,9 +42,10 @@ class WebWindow : public Window {
   WebKitWebView* web_view() const { return view_; }
   bool destroyed() const { return window_ == nullptr; }
 
-  // Where the main frame's committed document comes from: what the page really is, even
-  // while a new load is under way (the view's own URI runs ahead of it).
-  PageOrigin origin() const;
+  // Where a call of the main frame's document comes from: the address the committed document
+  // was loaded from (the view's own URI runs ahead of it while a new load is under way) and
+  // `current`, the address the document showed when it called.
+  PageOrigin origin(std::string_view current) const;
 
  private:
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
@@ -67,7 +69,9 @@ class WebWindow : public Window {
   NavigationHandler navigation_handler_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  std::optional<url::Url> committed_;
+  bool offline_fallback_ = false;
+  std::optional<url::Url> committed_;     // where the main frame's document was loaded from
+  std::optional<url::Url> program_load_;  // the latest load the program itself asked for
   std::vector<std::function<void(WindowEvent&)>> handlers_;
   int last_x_ = -1, last_y_ = -1, last_width_ = -1, last_height_ = -1;  // last configure
 };

@@ -35,6 +35,10 @@ struct ProgramRecord {
 
   std::mutex notification_lock;
   NotificationTarget notification;  // guarded by notification_lock
+
+  // The main window was minimised on close because no tray host could bring it back; it
+  // hides once one appears, unless the user took it back first. Main thread only.
+  bool hide_when_tray_host_appears = false;
 };
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 #include "src/settings/close_action.hpp"
 #include "src/updater/update_check.hpp"
 #include "src/window/show_main_window.hpp"
+#include "src/window/window_events.hpp"
 
 namespace vt {
 
@@ -71,6 +72,7 @@ std::expected<void, std::string> build_tray(shell::App& app, ProgramRecord& prog
       entry(Kind::plain, "quit", "Vantiro Ops beenden"),
   };
   options.on_menu_event = [&app, &program](std::string_view id) { on_tray_menu(app, program, id); };
+  options.on_host_change = [&app](bool present) { on_tray_host_change(app, present); };
 
   auto icon = app.tray().create(std::move(options));
   if (!icon) return std::unexpected(icon.error());

@@ -15,8 +15,12 @@ inline constexpr std::chrono::seconds notification_focus_window{120};
 void attach_main_window_events(shell::App& app, shell::Window& window);
 
 // Close requested: let it through only when the close action is "quit"; otherwise keep the
-// window and hide it.
+// window and hide it, or, while no tray host shows the tray icon, minimise it.
 void on_main_window_close(shell::App& app, shell::Window& window, shell::WindowEvent& event);
+
+// A tray host appeared (present) or went away: a window minimised on close for want of one
+// hides now, unless it has had the focus since.
+void on_tray_host_change(shell::App& app, bool present);
 
 // Focus gained: a notification shown less than 120 whole seconds ago, while the window was
 // not in front, sends the window to its address once; every focus gain uses it up.

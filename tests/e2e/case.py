@@ -5,6 +5,8 @@ import re
 import unittest
 
 from harness import Service, Session, client_binary
+from sessionbus import Bus
+from tray_host import TrayHost
 
 
 class ClientCase(unittest.TestCase):
@@ -12,6 +14,7 @@ class ClientCase(unittest.TestCase):
 
     wm = True               # openbox: decorations, focus and close requests as on a desktop
     service_at_start = True
+    tray_host = True        # a panel that shows tray icons: closing the window hides it
 
     def binary(self):
         b = client_binary()
@@ -28,8 +31,14 @@ class ClientCase(unittest.TestCase):
         self.addCleanup(self.service.stop)
         if self.service_at_start:
             self.service.start()
+        self.host = self.start_tray_host() if self.tray_host else None
         # Runs first among the cleanups: the screen as the case left it.
         self.addCleanup(self._final_screenshot)
+
+    def start_tray_host(self) -> TrayHost:
+        bus = Bus(self.session)
+        self.addCleanup(bus.close)
+        return TrayHost(self.session, bus).start()
 
     def _final_screenshot(self):
         try:

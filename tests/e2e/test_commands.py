@@ -494,6 +494,57 @@ class WithoutGrant(DesktopCase):
         self.assertTrue(self.call("desktop_info")["ok"])
 
 
+class MovedPages(DesktopCase):
+    """Access follows the address the document shows now (history.pushState, replaceState,
+    fragments) and the one it was loaded from: both must be in the operator area."""
+
+    STEPS = [
+        # page to load (None: stay), script that moves it, may it call?
+        (f"{ORIGIN}/operator/t/moved", "history.pushState(null, '', '/login')", False),
+        (None, "history.pushState(null, '', '/operator/t/moved?back=1')", True),
+        (None, "location.hash = 'top'", True),
+        (None, "history.replaceState(null, '', '/api/x')", False),
+        (None, "history.back()", True),  # back to /operator/t/moved#top, same document
+        (f"{ORIGIN}/login", "history.pushState(null, '', '/operator/t/pushed')", False),
+        (None, "location.hash = '/operator'", False),
+    ]
+
+    def test_calls_follow_the_current_address(self):
+        self.open_client()
+        for load, script, may in self.STEPS:
+            with self.subTest(load=load, script=script):
+                if load:
+                    self.go(load)
+                self.service.run(self.page, f"{script}; await new Promise((ok) => setTimeout(ok, 300)); "
+                                            "return location.href;")
+                got = self.call("desktop_info")
+                if may:
+                    self.assertTrue(got["ok"], got)
+                else:
+                    self.assertEqual(got, not_allowed("desktop_info"))
+
+    def test_a_link_arriving_during_a_reload_gives_the_page_nothing(self):
+        self.open_client()
+        self.go(f"{ORIGIN}/login")
+        before = self.page
+        # While a load of the window is pending, the page it replaces gets no new requests
+        # out: the page schedules its reload first, then the link comes.
+        self.service.run(self.page, "setTimeout(() => location.reload(), 2500); return true;")
+        mark = self.service.mark()
+        # The link's page answers only after 20 s: its load is still pending when the page reloads.
+        self.assertEqual(self.launch("vantiro-ops://open?path=/operator/t/slow/__hang").wait_exit(15), 0)
+        report = self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top")
+                                          and r.get("page") != before, since=mark, what="the page after its reload")
+        self.assertEqual(report["href"], f"{ORIGIN}/login")
+        link_load = self.service.requests_for("/operator/t/slow/__hang")
+        self.assertTrue(link_load, "the link's load never started")
+        self.assertLess(link_load[0]["t"], self.service.requests_for("/login")[-1]["t"],
+                        "the page reloaded before the link's load began")
+        self.page = report["page"]
+        self.assertEqual(self.call("desktop_info"), not_allowed("desktop_info"))
+        self.assertEqual(self.call("desktop_offline_key"), not_allowed("desktop_offline_key"))
+
+
 class PageFeatures(DesktopCase):
     """Ways a page could open a window, a browser or a notification past the commands."""
 
@@ -613,30 +664,28 @@ class OfflinePage(DesktopCase):
 
 
 class OfflinePageTarget(DesktopCase):
-    """Any page in the window may send it to the offline page; what "to" names must not run
-    as script there, on the origin that holds the local grant."""
+    """Only the client sends the window to its offline page: a page that tries, with a "to"
+    of its choosing (another host, a script to run on the origin that holds the local
+    grant), stays where it is and nothing opens."""
 
     ESCAPE = ("javascript:fetch('/__report',{method:'POST',headers:{'Content-Type':'application/json'},"
               "body:JSON.stringify({kind:'escaped'})})")
+    TARGETS = [
+        "vantiro-ops-app://app.localhost/?to=" + quote(ESCAPE, safe=""),
+        "vantiro-ops-app://app.localhost/?to=" + quote("https://example.com/phish", safe=""),
+        "vantiro-ops-app://app.localhost/",
+    ]
 
-    def test_script_addresses_are_not_followed(self):
-        if not page_driver.library().is_file():
-            self.skipTest(f"page driver not built: {page_driver.library()}")
-        self.client, self.win, report = self.start_client(since=self.service.mark(),
-                                                          extra_env=page_driver.client_env())
-        self.page = report["page"]
+    def test_pages_cannot_enter_the_offline_page(self):
+        self.open_client()
         self.go(f"{ORIGIN}/login")
-        self.service.command(self.page, go="vantiro-ops-app://app.localhost/?to=" + quote(self.ESCAPE, safe=""))
-        def protocol():
-            try:
-                return page_driver.run(self.bus, "return location.protocol;")
-            except GLib.Error:
-                return None  # between pages
-        wait_until(lambda: protocol() == "vantiro-ops-app:", 30, "the offline page")
-        mark = self.service.mark()
-        page_driver.run(self.bus, "document.getElementById('retry').click(); return true;")
-        # The page falls back to its own return address, the start page.
-        self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top")
-                                 and r["href"] == f"{ORIGIN}/operator", since=mark,
-                                 what="the start page after the retry")
-        self.assertEqual([r for r in self.service.reports(mark) if r.get("kind") == "escaped"], [])
+        for target in self.TARGETS:
+            with self.subTest(target=target):
+                mark, opened = self.service.mark(), len(self.session.opened())
+                self.service.command(self.page, go=target)
+                self.service.wait_report(lambda r: r.get("kind") == "stayed" and r.get("page") == self.page
+                                         and r.get("n", 0) >= 2, since=mark, what="the page to stay")
+                self.assertEqual(self.top_loads(mark), [], "the window left the page")
+                self.assertEqual(self.session.opened()[opened:], [], "the address reached the opener")
+                self.assertEqual([r for r in self.service.reports(mark) if r.get("kind") == "escaped"], [])
+                self.assertEqual(self.service.run(self.page, "return location.protocol;"), "https:")

@@ -143,3 +143,45 @@ class BeforeTheRequest(ClientCase):
         # The server would hold its answer back far longer than this wait.
         self.handed_out(f"{self.OUTSIDE}/slow/n5/__hang", f"{self.OUTSIDE}/slow/n5/__hang", timeout=8)
         self.assertEqual(self.service.requests_for("/slow/n5"), [])
+
+
+class FramesAndMailAddresses(ClientCase):
+    """An iframe reaches the user's mail or phone program only through a user's click on a
+    link; one that sends itself to such addresses by script opens nothing."""
+
+    def setUp(self):
+        super().setUp()
+        self.client, self.win, report = self.start_client(since=self.service.mark())
+        self.page = report["page"]
+
+    def frame(self, name: str) -> int:
+        """Loads an operator page framing /operator/t/<name> of another origin; returns the mark before."""
+        mark = self.service.mark()
+        inner = f"https://localhost:{ALT_PORT}/operator/t/{name}"
+        self.service.command(self.page, go=f"{ORIGIN}/operator/t/frame?src={quote(inner, safe='')}")
+        top = self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top"), since=mark,
+                                       what="the framing page")
+        self.page = top["page"]
+        self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top") is False and r["href"] == inner,
+                                 since=mark, what="the frame to load")
+        return mark
+
+    def test_scripted_loop_opens_nothing(self):
+        mark = self.frame("mail_loop")
+        self.service.wait_report(lambda r: r.get("kind") == "mail-loop" and r.get("n", 0) >= 2, since=mark,
+                                 what="the frame's loop to run")
+        hold(lambda: self.session.opened() == [], 3, "the frame's scripted addresses stay unopened")
+        self.assertTrue(self.client.alive())
+        # The page around the frame is still the one in the window, with its bridge.
+        self.assertTrue(self.service.call(self.page, ("desktop_info", {}))[0]["ok"])
+
+    def test_a_users_click_in_a_frame_opens_the_mail_program(self):
+        self.frame("mail_link")
+        left, top, width, height = self.service.run(
+            self.page, "const r = document.getElementById('frame').getBoundingClientRect();"
+                       " return [r.left, r.top, r.width, r.height];")
+        x, y, _, _ = self.session.screen.geometry(self.win)
+        self.session.screen.click(x + int(left + width / 2), y + int(top + height / 2))
+        calls = wait_until(lambda: self.session.opener_calls(), 15, "the click's address at the opener")
+        self.assertEqual(calls[0]["args"], ["mailto:frame@example.com"])
+        hold(lambda: len(self.session.opener_calls()) == 1, 1.5, "the address went out once")

@@ -1,7 +1,9 @@
 """The offline page while the service is down, and the way back once it is up."""
 
+from urllib.parse import quote
+
 from case import ClientCase
-from harness import ORIGIN, wait_until
+from harness import HTTP_PORT, ORIGIN, hold, wait_until
 
 PAPER = (0xFA, 0xFA, 0xF8)  # the offline page's background in the light scheme
 MOSTLY = 0.6
@@ -29,4 +31,31 @@ class Offline(ClientCase):
         back = self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top"), since=mark,
                                         timeout=BACK_ONLINE, what="the first page once the service is up")
         self.assertEqual(back["href"], FAILED, "the offline page did not return to the page that failed")
+        self.assertTrue(client.alive())
+
+
+class OfflineHandOut(ClientCase):
+    """A return address that the window does not keep (here one that redirects out) goes to
+    the system browser once: the offline page then stops probing instead of opening the same
+    page every 15 s."""
+
+    service_at_start = False
+    OUTSIDE = f"http://127.0.0.1:{HTTP_PORT}/outside/back"
+    FAILED = f"/operator/t/out/__redirect?to={quote(OUTSIDE, safe='')}"
+    PROBE_PERIOD = 15
+
+    def test_hands_out_once_then_stops_probing(self):
+        link = "vantiro-ops://open?path=" + quote(self.FAILED, safe="")
+        client = self.launch(link)
+        client.wait_mapped()
+        # The link's load fails while the service is down: the offline page waits for it.
+        wait_until(lambda: self.session.screen.screenshot().fraction(
+            self.session.screen.geometry(client.wait_mapped()), PAPER) >= MOSTLY, 30,
+            "the offline page", interval=1)
+        self.service.start()
+        calls = wait_until(lambda: self.session.opener_calls(), BACK_ONLINE, "the return address at the opener")
+        self.assertEqual(calls[0]["args"], [self.OUTSIDE])
+        # Two more probe periods: a page still probing would have handed it out again.
+        hold(lambda: len(self.session.opener_calls()) == 1, 2 * self.PROBE_PERIOD + 2,
+             "the address went to the opener once")
         self.assertTrue(client.alive())

@@ -5,8 +5,6 @@ import json
 
 from case import ClientCase
 from harness import hold, wait_until
-from sessionbus import Bus
-from tray_host import TrayHost
 
 OPEN = "Vantiro Ops öffnen"
 CONNECTING = "Verbinde \u2026"
@@ -32,12 +30,6 @@ def start_menu(keep_state):
 
 
 class TrayCase(ClientCase):
-
-    def setUp(self):
-        super().setUp()
-        self.bus = Bus(self.session)
-        self.addCleanup(self.bus.close)
-        self.host = TrayHost(self.session, self.bus).start()
 
     def open_client(self):
         self.client, self.win, report = self.start_client(since=self.service.mark())
@@ -169,3 +161,28 @@ class Entries(TrayCase):
         wait_until(lambda: screen.focused(self.win), 10, "the window to get the focus")
         self.host.click(QUIT)
         self.assertEqual(self.client.wait_exit(15), 0)
+
+
+class NoTrayHost(ClientCase):
+    """A desktop with no tray (plain GNOME): a hidden window would have no way back."""
+
+    tray_host = False
+
+    def test_close_minimises_until_a_host_appears(self):
+        client, win, _ = self.start_client()
+        screen = self.session.screen
+        screen.request_close(win)  # no settings: the close action is "tray"
+        wait_until(lambda: screen.wm_state(win) == "iconic", 10, "the window to be minimised")
+        hold(lambda: client.alive() and screen.wm_state(win) == "iconic", 2.0,
+             "the window stays minimised, the client running")
+
+        host = self.start_tray_host()
+        host.wait_item(f"org.kde.StatusNotifierItem-{client.pid}-1")
+        # A minimised window is not viewable either: hidden means withdrawn.
+        hidden = lambda: not screen.viewable(win) and screen.wm_state(win) in (None, "withdrawn")  # noqa: E731
+        wait_until(hidden, 10, "the window to be hidden once a tray host is there")
+        # From now on a close hides at once, and the tray brings the window back.
+        host.click(OPEN)
+        wait_until(lambda: screen.viewable(win), 10, "the window to come back")
+        screen.request_close(win)
+        wait_until(hidden, 10, "the window to be hidden")

@@ -9,7 +9,6 @@ from pathlib import Path
 from harness import (ALT_PORT, PACKAGES_PATH, SYSTEM_PYTHON, UPDATE_PATH, hold, make_deb, manifest,
                      sign, wait_until)
 from test_commands import DesktopCase, rejected
-from tray_host import TrayHost
 
 HERE = Path(__file__).resolve().parent
 READY_TITLE = "Update für Vantiro Ops bereit"
@@ -29,7 +28,6 @@ class UpdateCase(DesktopCase):
 
     def setUp(self):
         super().setUp()
-        self.host = TrayHost(self.session, self.bus).start()
         self.debs = self.session.root / "debs"
 
     def publish(self, version: str, comment: str | None = None, key: str = "main", data: bytes | None = None,

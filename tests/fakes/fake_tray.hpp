@@ -53,6 +53,7 @@ class FakeTrayIcon : public shell::TrayIcon {
   shell::TrayIconOptions options;
   std::string tooltip;
   bool fail_tooltip = false;
+  bool host = true;  // a panel shows the icon
   std::map<std::string, std::unique_ptr<FakeMenuItem>, std::less<>> items;
 
   std::string_view id() const override { return options.id; }
@@ -62,9 +63,16 @@ class FakeTrayIcon : public shell::TrayIcon {
     return {};
   }
   shell::MenuItem* item(std::string_view id) override { return find(id); }
+  bool has_host() const override { return host; }
   FakeMenuItem* find(std::string_view id) {
     auto it = items.find(id);
     return it == items.end() ? nullptr : it->second.get();
+  }
+
+  // A panel starts or stops showing the icon.
+  void set_host(bool present) {
+    host = present;
+    if (options.on_host_change) options.on_host_change(present);
   }
 
   // The user picks a menu item.

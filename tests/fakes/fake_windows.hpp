@@ -20,7 +20,7 @@ class FakeWindow : public shell::Window {
   bool minimized = false;
   bool fail_queries = false;
   bool fail_badge = false;
-  std::vector<std::string> calls;        // "unminimize", "show", "hide", "focus" in order
+  std::vector<std::string> calls;  // "minimize", "unminimize", "show", "hide", "focus" in order
   std::vector<std::string> navigations;  // hrefs
   std::optional<std::uint32_t> badge;
   std::pair<int, int> size{options.width, options.height};
@@ -34,6 +34,11 @@ class FakeWindow : public shell::Window {
   std::expected<void, std::string> hide() override {
     calls.push_back("hide");
     visible = false;
+    return {};
+  }
+  std::expected<void, std::string> minimize() override {
+    calls.push_back("minimize");
+    minimized = true;
     return {};
   }
   std::expected<void, std::string> unminimize() override {

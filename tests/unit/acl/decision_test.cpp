@@ -40,10 +40,15 @@ const std::vector<std::string_view> ungranted_keys{
 };
 
 PageOrigin local_page() {
-  return {true, std::nullopt};
+  return {true, std::nullopt, std::nullopt};
 }
+// A remote page still at the address it was loaded from.
 PageOrigin remote_page(std::string_view address) {
-  return {false, *url::Url::parse(address)};
+  return {false, *url::Url::parse(address), *url::Url::parse(address)};
+}
+// A remote page that moved itself (history.pushState, a fragment) after loading.
+PageOrigin moved_page(std::string_view loaded_from, std::string_view now_at) {
+  return {false, *url::Url::parse(loaded_from), *url::Url::parse(now_at)};
 }
 
 class PermissionCheck : public ::testing::Test {
@@ -139,8 +144,33 @@ TEST_F(PermissionCheck, OnlyTheMainWindowIsGranted) {
   EXPECT_TRUE(check_command(tables, "desktop_status", "main", "anything", local_page()));
 }
 
-TEST_F(PermissionCheck, ARemotePageWithoutACommittedAddressGetsNothing) {
-  EXPECT_FALSE(allowed("desktop_status", PageOrigin{false, std::nullopt}));
+TEST_F(PermissionCheck, ARemotePageWithoutBothAddressesGetsNothing) {
+  const url::Url operator_page = *url::Url::parse("https://www.vantiro.example/operator");
+  EXPECT_FALSE(allowed("desktop_status", PageOrigin{false, std::nullopt, std::nullopt}));
+  EXPECT_FALSE(allowed("desktop_status", PageOrigin{false, operator_page, std::nullopt}));
+  EXPECT_FALSE(allowed("desktop_status", PageOrigin{false, std::nullopt, operator_page}));
+}
+
+TEST_F(PermissionCheck, BothTheLoadAddressAndTheCurrentOneMustBeAdmitted) {
+  const struct {
+    std::string_view loaded_from, now_at;
+    bool admitted;
+  } cases[] = {
+      {"https://www.vantiro.example/operator", "https://www.vantiro.example/operator#x", true},
+      // Two different patterns admit the two addresses: that is enough.
+      {"https://www.vantiro.example/operator", "https://www.vantiro.example/operator/a?b", true},
+      {"https://www.vantiro.example/en/operator", "https://www.vantiro.example/operator", true},
+      {"https://www.vantiro.example/operator", "https://www.vantiro.example/login", false},
+      {"https://www.vantiro.example/operator/a", "https://www.vantiro.example/operatorx", false},
+      {"https://www.vantiro.example/login", "https://www.vantiro.example/operator", false},
+      {"https://www.vantiro.example/login#/operator", "https://www.vantiro.example/operator",
+       false},
+      {"https://www.vantiro.example/api/x", "https://www.vantiro.example/en/operator/y", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(allowed("desktop_offline_key", moved_page(c.loaded_from, c.now_at)), c.admitted)
+        << c.loaded_from << " -> " << c.now_at;
+  }
 }
 
 TEST_F(PermissionCheck, AdmittedCallsCarryTheEntriesThatMatched) {
@@ -174,8 +204,10 @@ TEST(PermissionTables, HoldTheLocalEntryAndTheSixPatternsPerDesktopCommand) {
       EXPECT_TRUE(e.webviews.empty()) << key;
     }
   }
-  const PageOrigin on_port{false, *url::Url::parse("https://localhost:8443/operator")};
-  const PageOrigin off_port{false, *url::Url::parse("https://localhost/operator")};
+  const url::Url on{*url::Url::parse("https://localhost:8443/operator")};
+  const url::Url off{*url::Url::parse("https://localhost/operator")};
+  const PageOrigin on_port{false, on, on};
+  const PageOrigin off_port{false, off, off};
   EXPECT_TRUE(check_command(*tables, "desktop_info", "main", "main", on_port));
   EXPECT_FALSE(check_command(*tables, "desktop_info", "main", "main", off_port));
 }
@@ -224,7 +256,7 @@ TEST(PermissionTables, ADeniedEntryWinsOverAnAllowedOne) {
                     {},  {"allow-desktop-info", "deny-desktop-info", "allow-desktop-badge"}};
   auto tables = resolve_grants(std::span(&grant, 1), desktop_permissions());
   ASSERT_TRUE(tables) << tables.error();
-  const PageOrigin local{true, std::nullopt};
+  const PageOrigin local{true, std::nullopt, std::nullopt};
   EXPECT_EQ(check_command(*tables, "desktop_info", "main", "main", local).error(),
             "Command desktop_info not allowed by ACL");
   EXPECT_TRUE(check_command(*tables, "desktop_badge", "main", "main", local));
@@ -236,7 +268,7 @@ TEST(PermissionTables, AWebviewPatternAdmitsACallFromAnotherWindow) {
   const Grant grant{"g", {"main"}, {"panel"}, true, {}, {"allow-desktop-info"}};
   auto tables = resolve_grants(std::span(&grant, 1), desktop_permissions());
   ASSERT_TRUE(tables);
-  const PageOrigin local{true, std::nullopt};
+  const PageOrigin local{true, std::nullopt, std::nullopt};
   EXPECT_TRUE(check_command(*tables, "desktop_info", "other", "panel", local));
   EXPECT_FALSE(check_command(*tables, "desktop_info", "other", "other", local));
 }

@@ -112,6 +112,56 @@ TEST_F(MainWindow, CloseHidesUnlessTheCloseActionIsQuit) {
   EXPECT_FALSE(w.fire(Kind::close_requested));
 }
 
+TEST_F(MainWindow, WithoutATrayHostCloseMinimisesAndHidesOnceAHostAppears) {
+  auto& w = start();
+  fakes::FakeTrayIcon& tray = *desktop.tray.find("main");
+  enum class Step { close, host_gone, host_back, focus };
+  const struct {
+    std::vector<Step> steps;
+    std::vector<std::string> calls;
+    bool visible;
+  } cases[] = {
+      {{Step::close}, {"hide"}, false},
+      {{Step::host_gone, Step::close}, {"minimize"}, true},
+      {{Step::host_gone, Step::close, Step::host_back}, {"minimize", "hide"}, false},
+      // The user took the window back before a host came: it stays.
+      {{Step::host_gone, Step::close, Step::focus, Step::host_back}, {"minimize"}, true},
+      // Only the first appearance after a close hides.
+      {{Step::host_gone, Step::close, Step::host_back, Step::host_gone, Step::host_back},
+       {"minimize", "hide"},
+       false},
+      {{Step::host_gone, Step::host_back}, {}, true},
+  };
+  for (const auto& c : cases) {
+    tray.set_host(true);
+    w.calls.clear();
+    w.visible = true;
+    shell->hide_when_tray_host_appears = false;
+    for (Step step : c.steps) {
+      switch (step) {
+        case Step::close:
+          EXPECT_FALSE(w.fire(Kind::close_requested));
+          break;
+        case Step::host_gone:
+          tray.set_host(false);
+          break;
+        case Step::host_back:
+          tray.set_host(true);
+          break;
+        case Step::focus:
+          w.fire(Kind::focused);
+          break;
+      }
+    }
+    EXPECT_EQ(w.calls, c.calls) << c.steps.size();
+    EXPECT_EQ(w.visible, c.visible) << c.steps.size();
+  }
+  // Closing with "quit" stored ends the program whether or not a host is there.
+  write_close_action(desktop.stores, true);
+  tray.set_host(false);
+  EXPECT_TRUE(w.fire(Kind::close_requested));
+}
+
 TEST_F(MainWindow, FocusRuleOpensATargetOnceWithinTwoMinutes) {
   auto& w = start();
   const Clock::time_point t0{};

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace vt::shell {
 namespace {
 
-std::optional<url::Url> at(const char* text) {
+std::optional<url::Url> at(std::string_view text) {
   auto url = url::Url::parse(text);
   if (!url) return std::nullopt;
   return *url;
@@ -39,6 +42,16 @@ TEST(WindowRules, DecidesNavigationsBeforeTheyStart) {
       {"about:blank", std::nullopt, NavigationStep::refuse},
       {"ftp://svc.example/", ctrl, NavigationStep::allow},
       {"not a url", std::nullopt, NavigationStep::refuse},
+      // Mail and phone addresses reach the handler (which hands them out) from a user's click
+      // only; otherwise only the main frame's failed load hands them out.
+      {"mailto:a@b.example", LinkClick{1, false, false, true}, NavigationStep::refuse},
+      {"tel:123", LinkClick{1, false, false, true}, NavigationStep::refuse},
+      {"sms:123", LinkClick{2, false, false, true}, NavigationStep::refuse},
+      {"mailto:a@b.example", plain, NavigationStep::main_frame_only},
+      {"mailto:a@b.example", std::nullopt, NavigationStep::main_frame_only},
+      {"tel:123", std::nullopt, NavigationStep::main_frame_only},
+      {"sms:123", plain, NavigationStep::main_frame_only},
+      {"file:///etc/hostname", std::nullopt, NavigationStep::refuse},
   };
   for (const NavigationCase& c : cases) {
     SCOPED_TRACE(c.url);
@@ -49,22 +62,68 @@ TEST(WindowRules, DecidesNavigationsBeforeTheyStart) {
 
 struct FailureCase {
   const char* url;
-  bool stopped, no_network;
+  LoadFailure failure;
   FailedLoad outcome;
+  bool handed;  // the handler saw the address
 };
 
 TEST(WindowRules, ChoosesWhatAFailedLoadShows) {
+  using enum LoadFailure;
   const FailureCase cases[] = {
-      {"https://svc.example/", true, true, FailedLoad::settled},
-      {"https://svc.example/", false, true, FailedLoad::offline_page},
-      {"https://svc.example/", false, false, FailedLoad::engine_page},
-      {"https://other.example/", false, true, FailedLoad::settled},
-      {"vantiro-ops-app://app.localhost/", false, true, FailedLoad::engine_page},
-      {"not a url", false, true, FailedLoad::engine_page},
+      {"https://svc.example/", cancelled, FailedLoad::settled, false},
+      {"https://svc.example/", refused, FailedLoad::settled, false},
+      {"https://svc.example/", no_network, FailedLoad::offline_page, true},
+      {"https://svc.example/", other, FailedLoad::engine_page, true},
+      {"https://other.example/", no_network, FailedLoad::settled, true},
+      {"vantiro-ops-app://app.localhost/", no_network, FailedLoad::engine_page, false},
+      {"not a url", no_network, FailedLoad::engine_page, false},
+      // A mail or phone address the engine could not show goes out, whatever the error; one
+      // stopped before its request left went out already.
+      {"mailto:a@b.example", other, FailedLoad::settled, true},
+      {"tel:123", refused, FailedLoad::settled, true},
+      {"sms:123", no_network, FailedLoad::settled, true},
+      {"mailto:a@b.example", cancelled, FailedLoad::settled, false},
+      {"file:///etc/hostname", other, FailedLoad::engine_page, false},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(after_failed_load(at(c.url), c.stopped, c.no_network, service_only), c.outcome);
+    std::vector<std::string> seen;
+    const NavigationHandler recording = [&seen](const url::Url& url) {
+      seen.emplace_back(url.href());
+      return service_only(url);
+    };
+    EXPECT_EQ(after_failed_load(at(c.url), c.failure, recording), c.outcome);
+    EXPECT_EQ(seen.size(), c.handed ? 1u : 0u);
+  }
+}
+
+TEST(WindowRules, OnlyTheProgramEntersTheLocalOrigin) {
+  const std::string_view offline =
+      "vantiro-ops-app://app.localhost/?to=https%3A%2F%2Fsvc.example%2F";
+  const struct {
+    std::string_view target;
+    std::optional<std::string_view> program_load, committed;
+    bool enters;
+  } cases[] = {
+      {offline, offline, "https://svc.example/operator", true},  // the offline fallback
+      {offline, std::nullopt, offline, true},                    // the page reloads itself
+      {offline, "https://svc.example/operator/x", "https://svc.example/operator", false},
+      {offline, std::nullopt, "https://svc.example/operator", false},
+      {offline, std::nullopt, std::nullopt, false},
+      {"vantiro-ops-app://app.localhost/?to=https%3A%2F%2Fevil.example%2F", offline, offline,
+       false},
+      {"vantiro-ops-app://other.localhost/", std::nullopt, offline, false},
+      {"https://svc.example/operator", std::nullopt, offline, true},  // not the local origin
+      {"about:blank", std::nullopt, std::nullopt, true},
+  };
+  const auto parsed = [](std::optional<std::string_view> a) {
+    return a ? at(*a) : std::optional<url::Url>{};
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(may_enter_local_origin(*at(c.target), parsed(c.program_load), parsed(c.committed)),
+              c.enters)
+        << c.target << " loaded by the program: " << c.program_load.value_or("none")
+        << ", window at " << c.committed.value_or("none");
   }
 }
 
@@ -75,13 +134,32 @@ TEST(WindowRules, OnlyRefusedWebAddressesLeaveTheWindow) {
   EXPECT_FALSE(leaves_window(std::nullopt, service_only));
 }
 
-TEST(WindowRules, CommittedOriginTellsLocalPagesApart) {
-  EXPECT_FALSE(committed_origin(std::nullopt).url);
-  EXPECT_TRUE(committed_origin(at("vantiro-ops-app://app.localhost/x")).local);
-  EXPECT_FALSE(committed_origin(at("vantiro-ops-app://other.localhost/")).local);
-  const PageOrigin remote = committed_origin(at("https://svc.example/operator"));
-  EXPECT_FALSE(remote.local);
-  EXPECT_EQ(remote.url->href(), "https://svc.example/operator");
+TEST(WindowRules, PageOriginTellsLocalPagesApart) {
+  const std::string_view local = "vantiro-ops-app://app.localhost/?to=x";
+  const struct {
+    std::optional<std::string_view> committed, current;
+    bool local;
+  } cases[] = {
+      {local, "vantiro-ops-app://app.localhost/#y", true},
+      {local, std::nullopt, false},
+      {local, "https://svc.example/operator", false},
+      {"vantiro-ops-app://other.localhost/", "vantiro-ops-app://other.localhost/", false},
+      {"https://svc.example/operator", local, false},
+      {"https://svc.example/operator", "https://svc.example/operator", false},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = [](std::optional<std::string_view> a) {
+      return a ? at(*a) : std::optional<url::Url>{};
+    };
+    const PageOrigin origin = page_origin(parsed(c.committed), parsed(c.current));
+    EXPECT_EQ(origin.local, c.local) << *c.committed << " / " << c.current.value_or("none");
+    EXPECT_EQ(origin.url->href(), *c.committed);
+  }
+  EXPECT_FALSE(page_origin(std::nullopt, at("https://svc.example/operator")).url);
+  const PageOrigin moved =
+      page_origin(at("https://svc.example/login"), at("https://svc.example/operator"));
+  EXPECT_EQ(moved.url->href(), "https://svc.example/login");
+  EXPECT_EQ(moved.current->href(), "https://svc.example/operator");
 }
 
 TEST(WindowRules, ResponsesThatWouldBeSavedAreDropped) {
