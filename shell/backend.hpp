@@ -13,6 +13,8 @@
 
 #include "shell/app.hpp"
 #include "shell/command.hpp"
+#include "shell/renderer_choice.hpp"
+#include "shell/startup_timings.hpp"
 
 namespace vt::shell {
 
@@ -36,7 +38,13 @@ struct BackendOptions {
   std::span<const std::uint8_t> icon_png;   // the application icon, for tray pictures
   // Handed to the program's web-process extension when a web process starts.
   std::vector<std::pair<std::string, std::string>> web_extension_data;
+  // Set when the start-up steps are to be timed; printed once the first page has loaded.
+  StartupTimings* timings = nullptr;
 };
+
+// Picks WebKit's renderer for this machine (see shell/renderer_choice.hpp) and sets the
+// environment for it. Call before any thread starts and before WebKit does.
+Renderer prepare_renderer();
 
 // Runs the application until it ends. Answers the process exit status, or the error that
 // stopped start-up (no window is left behind then). A later launch hands its arguments to

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "shell/gtk/sni_tray.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
+#include "shell/linux/render_nodes.hpp"
 #include "shell/linux/xdg_autostart.hpp"
 #include "shell/updater/updater_config.hpp"
 
@@ -141,6 +143,26 @@ void on_initialize_web_extensions(WebKitWebContext* web, gpointer data) {
                                                                  g_variant_builder_end(&values));
 }
 
+// The first window's first load: when it commits and when it has finished, at which point
+// the timings go to stderr.
+void watch_first_load(GtkWindowFacility& windows, StartupTimings& timings) {
+  windows.on_created([&timings, first = true](WebWindow& window) mutable {
+    if (!first) return;
+    first = false;
+    timings.mark("first page requested");
+    g_signal_connect(window.web_view(), "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                       auto* t = static_cast<StartupTimings*>(data);
+                       if (event == WEBKIT_LOAD_COMMITTED) t->mark("first page committed");
+                       if (event != WEBKIT_LOAD_FINISHED) return;
+                       t->mark("first page loaded");
+                       std::fputs(t->report().c_str(), stderr);
+                       g_signal_handlers_disconnect_by_data(view, data);
+                     }),
+                     &timings);
+  });
+}
+
 void request_exit(Backend& b, int code) {
   if (!b.exit_code) b.exit_code = code;
   if (b.window_state) b.window_state->save_all();
@@ -151,43 +173,66 @@ void request_exit(Backend& b, int code) {
 // window state, notifications, opener, stores, start at login, updater settings.
 std::expected<void, std::string> start_primary(Backend& b, const std::vector<std::string>& args) {
   const AppContext& ctx = *b.options.context;
+  StartupTimings* timings = b.options.timings;
   const std::string program = program_path(args.empty() ? "vantiro-ops" : args[0].c_str());
   b.program = program;
   b.args = args;
   b.runtime = std::make_unique<AsyncRuntime>(post_to_main);
 
-  auto settings = read_plugin_settings(ctx.plugins);
-  if (!settings) return std::unexpected(settings.error());
+  std::optional<PluginSettings> settings;
+  {
+    TimedStep step(timings, "plug-in settings");
+    auto read = read_plugin_settings(ctx.plugins);
+    if (!read) return std::unexpected(read.error());
+    settings = std::move(*read);
+  }
   b.deep_link = std::make_unique<GioDeepLink>(
       DesktopEntryInfo{fs::path(g_get_user_data_dir()) / "applications",
                        std::string(g_get_prgname()) + ".desktop",
                        std::string(ctx.config->product_name), program},
       settings->deep_link.schemes, args);
 
-  b.window_state = std::make_unique<WindowStateTracker>(config_dir(ctx) / ".window-state.json",
-                                                        b.options.window_state_kinds);
-  b.notifier = std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name));
+  {
+    TimedStep step(timings, "window-state read");
+    b.window_state = std::make_unique<WindowStateTracker>(config_dir(ctx) / ".window-state.json",
+                                                          b.options.window_state_kinds);
+  }
+  {
+    TimedStep step(timings, "notification set-up");
+    b.notifier = std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name));
+  }
   b.opener = std::make_unique<GioOpener>();
   b.stores = std::make_unique<JsonFileStoreFacility>(config_dir(ctx));
   b.autostart = std::make_unique<XdgAutostart>(
       fs::path(g_get_user_config_dir()) / "autostart", std::string(ctx.config->identifier),
       std::string(ctx.config->product_name), program, b.options.autostart_args);
 
-  b.updater = make_updater(b, std::move(settings->updater));
-
-  b.credentials = std::make_unique<SecretStore>();
-  b.tray = std::make_unique<SniTrayFacility>(
-      g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png);
-
-  WebKitWebContext* web = webkit_web_context_get_default();
-  b.web_extensions = web_extensions_folder(program, ctx.config->package.package_name);
-  if (b.web_extensions.empty()) {
-    // Navigations are then still judged, only later: when the answer arrives.
-    std::fprintf(stderr, "Vantiro Ops: web-process extension not found beside %s\n",
-                 program.c_str());
+  {
+    TimedStep step(timings, "updater facility");
+    b.updater = make_updater(b, std::move(settings->updater));
   }
-  g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), &b);
-  register_local_scheme(web, &ctx.assets);
+
+  {
+    TimedStep step(timings, "credentials and tray facility");
+    b.credentials = std::make_unique<SecretStore>();
+    b.tray = std::make_unique<SniTrayFacility>(
+        g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png);
+  }
+
+  WebKitWebContext* web = nullptr;
+  {
+    TimedStep step(timings, "web context and local scheme");
+    web = webkit_web_context_get_default();
+    b.web_extensions = web_extensions_folder(program, ctx.config->package.package_name);
+    if (b.web_extensions.empty()) {
+      // Navigations are then still judged, only later: when the answer arrives.
+      std::fprintf(stderr, "Vantiro Ops: web-process extension not found beside %s\n",
+                   program.c_str());
+    }
+    g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
+                     &b);
+    register_local_scheme(web, &ctx.assets);
+  }
   b.trust = {std::string(ctx.config->variant.dev_ca_file),
              std::string(ctx.config->variant.default_service_host),
              dev_service_port(ctx.config->variant)};
@@ -199,6 +244,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
   };
   b.windows = std::make_unique<GtkWindowFacility>(b.gtk_app, web, b.window_state.get(), &b.trust,
                                                   &b.page_calls);
+  if (timings) watch_first_load(*b.windows, *timings);
   set_default_icon(ctx);
 
   Facilities facilities;
@@ -218,9 +264,11 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
         request_exit(b, 0);
       });
   if (b.hooks.setup) {
+    TimedStep step(timings, "setup step");
     if (auto done = b.hooks.setup(*b.app); !done) return done;
   }
   b.windows->show_created_windows();
+  if (timings) timings->mark("windows shown; main loop");
   return {};
 }
 
@@ -244,6 +292,7 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer da
   }
   if (b->primary) return 0;
   b->primary = true;
+  if (b->options.timings) b->options.timings->mark("command line (application registered)");
   if (!take_instance_lock(*b)) {
     b->exit_code = 0;  // another copy runs where we cannot reach it: end like a second launch
     return 0;
@@ -282,6 +331,7 @@ std::expected<int, std::string> run_loop(int argc, char** argv, const BackendOpt
   g_set_application_name(product.c_str());
 
   Backend b(options, std::move(hooks));
+  if (options.timings) options.timings->mark("application start");
   GObjectPtr<GtkApplication> gtk_app(
       gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
   b.gtk_app = gtk_app.get();
@@ -321,6 +371,19 @@ void exec_program(const Restart& r) {
 }  // namespace
 
 }  // namespace gtk
+
+Renderer prepare_renderer() {
+  const EnvLookup env = [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+  const Renderer renderer = choose_renderer(env, openable_render_nodes());
+  if (renderer == Renderer::cpu) {
+    setenv(std::string(cpu_renderer_variable).c_str(), std::string(cpu_renderer_value).c_str(), 0);
+  }
+  return renderer;
+}
 
 std::expected<int, std::string> run_backend(int argc, char** argv, const BackendOptions& options,
                                             BackendHooks hooks) {
