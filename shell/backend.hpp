@@ -32,12 +32,17 @@ struct BackendHooks {
 };
 
 struct BackendOptions {
-  const AppContext* context = nullptr;
+  const AppConfig* config = nullptr;  // names and variant, known from the start
+  // The application context. It may still be in the making when the backend starts; this
+  // waits for it, once this copy knows it is the one that runs. An error ends start-up.
+  std::function<std::expected<const AppContext*, std::string>()> context;
   std::vector<std::string> autostart_args;  // what start at login launches the program with
   unsigned window_state_kinds = 0;          // StateFlags to save and restore
   std::span<const std::uint8_t> icon_png;   // the application icon, for tray pictures
   // Handed to the program's web-process extension when a web process starts.
   std::vector<std::pair<std::string, std::string>> web_extension_data;
+  // The host of the first page: looked up ahead, which starts WebKit's network process early.
+  std::string start_host;
   // Set when the start-up steps are to be timed; printed once the first page has loaded.
   StartupTimings* timings = nullptr;
 };

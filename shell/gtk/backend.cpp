@@ -44,6 +44,7 @@ struct Backend {
 
   const BackendOptions& options;
   BackendHooks hooks;
+  const AppContext* context = nullptr;  // once this copy is the primary one
   GtkApplication* gtk_app = nullptr;
 
   int lock_fd = -1;
@@ -83,8 +84,8 @@ fs::path config_dir(const AppContext& ctx) {
 // Without a session bus GApplication cannot find a running copy; a lock keeps a second
 // primary from starting all the same. The kernel drops it when a primary dies.
 bool take_instance_lock(Backend& b) {
-  const fs::path path = fs::path(g_get_user_runtime_dir()) /
-                        (std::string(b.options.context->config->identifier) + ".lock");
+  const fs::path path =
+      fs::path(g_get_user_runtime_dir()) / (std::string(b.options.config->identifier) + ".lock");
   b.lock_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (b.lock_fd < 0) return true;  // no lock possible: the bus remains the only guard
   return flock(b.lock_fd, LOCK_EX | LOCK_NB) == 0;
@@ -107,7 +108,7 @@ void set_default_icon(const AppContext& ctx) {
 }
 
 std::unique_ptr<HttpUpdaterFacility> make_updater(Backend& b, UpdaterSettings settings) {
-  const AppContext& ctx = *b.options.context;
+  const AppContext& ctx = *b.context;
   UpdaterConfig config = updater_config(ctx, std::move(settings));
   config.cancelled = [runtime = b.runtime.get()] { return runtime->stopping(); };
   config.install_package = [package = std::string(ctx.config->package.package_name)](
@@ -172,12 +173,38 @@ void request_exit(Backend& b, int code) {
 // Facilities in their fixed order: (single instance, settled before this runs,) deep link,
 // window state, notifications, opener, stores, start at login, updater settings.
 std::expected<void, std::string> start_primary(Backend& b, const std::vector<std::string>& args) {
-  const AppContext& ctx = *b.options.context;
   StartupTimings* timings = b.options.timings;
+  {
+    TimedStep step(timings, "waiting for the context");
+    auto ready = b.options.context();
+    if (!ready) return std::unexpected(ready.error());
+    b.context = *ready;
+  }
+  const AppContext& ctx = *b.context;
   const std::string program = program_path(args.empty() ? "vantiro-ops" : args[0].c_str());
   b.program = program;
   b.args = args;
   b.runtime = std::make_unique<AsyncRuntime>(post_to_main);
+
+  // WebKit first: its network process then starts (and the start page's host is looked up)
+  // while the facilities are made.
+  WebKitWebContext* web = nullptr;
+  {
+    TimedStep step(timings, "web context, local scheme, network process start");
+    web = webkit_web_context_get_default();
+    b.web_extensions = web_extensions_folder(program, ctx.config->package.package_name);
+    if (b.web_extensions.empty()) {
+      // Navigations are then still judged, only later: when the answer arrives.
+      std::fprintf(stderr, "Vantiro Ops: web-process extension not found beside %s\n",
+                   program.c_str());
+    }
+    g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
+                     &b);
+    register_local_scheme(web, &ctx.assets);
+    if (!b.options.start_host.empty()) {
+      webkit_web_context_prefetch_dns(web, b.options.start_host.c_str());
+    }
+  }
 
   std::optional<PluginSettings> settings;
   {
@@ -190,7 +217,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
       DesktopEntryInfo{fs::path(g_get_user_data_dir()) / "applications",
                        std::string(g_get_prgname()) + ".desktop",
                        std::string(ctx.config->product_name), program},
-      settings->deep_link.schemes, args);
+      settings->deep_link.schemes, args, *b.runtime);
 
   {
     TimedStep step(timings, "window-state read");
@@ -216,23 +243,10 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
     TimedStep step(timings, "credentials and tray facility");
     b.credentials = std::make_unique<SecretStore>();
     b.tray = std::make_unique<SniTrayFacility>(
-        g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png);
+        g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png,
+        *b.runtime);
   }
 
-  WebKitWebContext* web = nullptr;
-  {
-    TimedStep step(timings, "web context and local scheme");
-    web = webkit_web_context_get_default();
-    b.web_extensions = web_extensions_folder(program, ctx.config->package.package_name);
-    if (b.web_extensions.empty()) {
-      // Navigations are then still judged, only later: when the answer arrives.
-      std::fprintf(stderr, "Vantiro Ops: web-process extension not found beside %s\n",
-                   program.c_str());
-    }
-    g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
-                     &b);
-    register_local_scheme(web, &ctx.assets);
-  }
   b.trust = {std::string(ctx.config->variant.dev_ca_file),
              std::string(ctx.config->variant.default_service_host),
              dev_service_port(ctx.config->variant)};
@@ -323,10 +337,10 @@ struct Restart {
 
 std::expected<int, std::string> run_loop(int argc, char** argv, const BackendOptions& options,
                                          BackendHooks hooks, std::optional<Restart>& restart) {
-  const AppContext& ctx = *options.context;
-  const std::string package(ctx.config->package.package_name);
-  const std::string product(ctx.config->product_name);
-  const std::string identifier(ctx.config->identifier);
+  const AppConfig& config = *options.config;
+  const std::string package(config.package.package_name);
+  const std::string product(config.product_name);
+  const std::string identifier(config.identifier);
   g_set_prgname(package.c_str());
   g_set_application_name(product.c_str());
 

@@ -51,28 +51,34 @@ int run_program(int argc, char** argv) {
     return 1;
   }
 
-  // The permission tables belong to the context: built once, with it, on its thread.
+  // The permission tables belong to the context: built once, with it, on its thread, while
+  // the application registers and the toolkit starts.
   std::optional<shell::PermissionTables> tables;
-  const auto context_begin = shell::StartupTimings::Clock::now();
-  auto context = build_on_context_thread([&]() -> std::expected<AppContext, std::string> {
+  auto building = ContextThread::start([&]() -> std::expected<AppContext, std::string> {
     shell::TimedStep step(timed, "context build", "vt-context");
     auto built = build_permission_tables(start->launch.start_url);
     if (!built) return std::unexpected(built.error());
     tables = std::move(*built);
     return build_app_context({config, embedded_assets(), embedded_icon_png(), system_icon_size});
   });
-  if (timed) timed->step("waiting for the context", context_begin);
-  if (!context) {
-    std::fprintf(stderr, "%s\n", context.error().c_str());
+  if (!building) {
+    std::fprintf(stderr, "%s\n", building.error().c_str());
     return 1;
   }
+  std::unique_ptr<ContextThread> context_thread = std::move(*building);
 
   shell::BackendOptions options;
-  options.context = &*context;
+  options.config = &config;
+  options.context = [&context_thread]() -> std::expected<const AppContext*, std::string> {
+    auto& built = context_thread->wait();
+    if (!built) return std::unexpected(built.error());
+    return &*built;
+  };
   options.autostart_args = {"--hidden"};
   options.window_state_kinds = shell::StateFlags::all;
   options.icon_png = embedded_icon_png();
   options.timings = timed;
+  options.start_host = std::string(start->launch.start_url.hostname());
   options.web_extension_data = {
       {std::string(shell::webext::service_host_key), start->launch.service_host},
       {std::string(shell::webext::default_service_host_key),
