@@ -14,18 +14,21 @@ namespace {
 constexpr const char* handler_name = "vtops";
 constexpr const char* world_name = "vantiro-ops-bridge";
 
-// Isolated world, top frame: relays calls to the handler and its answers back.
+// Isolated world, top frame: relays calls to the handler and its answers back. The text
+// goes on as it came; its id is read only for a refusal, whose answer the relay writes.
 constexpr const char* relay_script = R"JS((() => {
   const handler = window.webkit.messageHandlers.vtops;
   const answer = (text) =>
     document.dispatchEvent(new CustomEvent("__vt_ops_ipc_answer", { detail: text }));
+  const refuse = (text, err) => {
+    let id;
+    try { id = JSON.parse(text).id; } catch (_) { return; }
+    answer(JSON.stringify({ id, ok: false, error: String((err && err.message) || err) }));
+  };
   document.addEventListener("__vt_ops_ipc_call", (e) => {
     const text = e.detail;
     if (typeof text !== "string") return;
-    let id;
-    try { id = JSON.parse(text).id; } catch (_) { return; }
-    handler.postMessage(text).then(answer, (err) =>
-      answer(JSON.stringify({ id, ok: false, error: String((err && err.message) || err) })));
+    handler.postMessage(text).then(answer, (err) => refuse(text, err));
   });
 })();)JS";
 
