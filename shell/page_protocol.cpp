@@ -70,16 +70,22 @@ std::expected<PageCall, std::string> parse_page_call(std::string_view text) {
   return out;
 }
 
+// Written piece by piece rather than as one JSON object: that would copy the whole value
+// into it first, for every answer.
 std::string answer_text(const Json& id, const CommandResult& result) {
-  Json answer;
-  answer["id"] = id;
-  answer["ok"] = result.has_value();
+  const auto text = [](const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  std::string out = "{\"id\":" + text(id);
   if (result) {
-    answer["value"] = *result;
+    out += ",\"ok\":true,\"value\":";
+    out += text(*result);
   } else {
-    answer["error"] = result.error();
+    out += ",\"ok\":false,\"error\":";
+    out += text(Json(result.error()));
   }
-  return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+  out += '}';
+  return out;
 }
 
 PageAnswer::~PageAnswer() {

@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "shell/gtk/sni_tray.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
+#include "shell/linux/render_nodes.hpp"
 #include "shell/linux/xdg_autostart.hpp"
 #include "shell/updater/updater_config.hpp"
 
@@ -41,6 +43,7 @@ struct Backend {
 
   const BackendOptions& options;
   BackendHooks hooks;
+  const AppContext* context = nullptr;  // once this copy is the primary one
   GtkApplication* gtk_app = nullptr;
 
   std::optional<FileLock> instance_lock;
@@ -79,8 +82,7 @@ fs::path config_dir(const AppContext& ctx) {
 // Without a session bus GApplication cannot find a running copy; a lock keeps a second
 // primary from starting all the same. The kernel drops it when a primary dies.
 bool take_instance_lock(Backend& b) {
-  const fs::path path = fs::path(g_get_user_runtime_dir()) /
-                        (std::string(b.options.context->config->identifier) + ".lock");
+  const fs::path path = fs::path(g_get_user_runtime_dir()) / (std::string(b.options.config->identifier) + ".lock");
   auto taken = FileLock::try_take(path);
   if (!taken) return true;  // no lock possible: the bus remains the only guard
   b.instance_lock = std::move(*taken);
@@ -104,7 +106,7 @@ void set_default_icon(const AppContext& ctx) {
 }
 
 std::unique_ptr<HttpUpdaterFacility> make_updater(Backend& b, UpdaterSettings settings) {
-  const AppContext& ctx = *b.options.context;
+  const AppContext& ctx = *b.context;
   UpdaterConfig config = updater_config(ctx, std::move(settings));
   config.cancelled = [runtime = b.runtime.get()] { return runtime->stopping(); };
   config.install_package = [package = std::string(ctx.config->package.package_name)](
@@ -140,6 +142,26 @@ void on_initialize_web_extensions(WebKitWebContext* web, gpointer data) {
                                                                  g_variant_builder_end(&values));
 }
 
+// The first window's first load: when it commits and when it has finished, at which point
+// the timings go to stderr.
+void watch_first_load(GtkWindowFacility& windows, StartupTimings& timings) {
+  windows.on_created([&timings, first = true](WebWindow& window) mutable {
+    if (!first) return;
+    first = false;
+    timings.mark("first page requested");
+    g_signal_connect(window.web_view(), "load-changed",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                       auto* t = static_cast<StartupTimings*>(data);
+                       if (event == WEBKIT_LOAD_COMMITTED) t->mark("first page committed");
+                       if (event != WEBKIT_LOAD_FINISHED) return;
+                       t->mark("first page loaded");
+                       std::fputs(t->report().c_str(), stderr);
+                       g_signal_handlers_disconnect_by_data(view, data);
+                     }),
+                     &timings);
+  });
+}
+
 void request_exit(Backend& b, int code) {
   if (!b.exit_code) b.exit_code = code;
   if (b.window_state) b.window_state->save_all();
@@ -149,45 +171,81 @@ void request_exit(Backend& b, int code) {
 // Facilities in their fixed order: (single instance, settled before this runs,) deep link,
 // window state, notifications, opener, stores, start at login, updater settings.
 std::expected<void, std::string> start_primary(Backend& b, const std::vector<std::string>& args) {
-  const AppContext& ctx = *b.options.context;
+  StartupTimings* timings = b.options.timings;
+  {
+    TimedStep step(timings, "waiting for the context");
+    auto ready = b.options.context();
+    if (!ready) return std::unexpected(ready.error());
+    b.context = *ready;
+  }
+  const AppContext& ctx = *b.context;
   const std::string program = program_path(args.empty() ? "vantiro-ops" : args[0].c_str());
   b.program = program;
   b.args = args;
   b.runtime = std::make_unique<AsyncRuntime>(post_to_main);
 
-  auto settings = read_plugin_settings(ctx.plugins);
-  if (!settings) return std::unexpected(settings.error());
+  // WebKit first: its network process then starts (and the start page's host is looked up)
+  // while the facilities are made.
+  WebKitWebContext* web = nullptr;
+  {
+    TimedStep step(timings, "web context, local scheme, network process start");
+    web = webkit_web_context_get_default();
+    b.web_extensions = web_extensions_folder(program, ctx.config->package.package_name);
+    if (b.web_extensions.empty()) {
+      // Navigations are then still judged, only later: when the answer arrives.
+      std::fprintf(stderr, "Vantiro Ops: web-process extension not found beside %s\n",
+                   program.c_str());
+    }
+    g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
+                     &b);
+    register_local_scheme(web, &ctx.assets);
+    refuse_downloads(web);
+    if (!b.options.start_host.empty()) {
+      webkit_web_context_prefetch_dns(web, b.options.start_host.c_str());
+    }
+  }
+
+  std::optional<PluginSettings> settings;
+  {
+    TimedStep step(timings, "plug-in settings");
+    auto read = read_plugin_settings(ctx.plugins);
+    if (!read) return std::unexpected(read.error());
+    settings = std::move(*read);
+  }
   b.deep_link = std::make_unique<GioDeepLink>(
       DesktopEntryInfo{fs::path(g_get_user_data_dir()) / "applications",
                        std::string(g_get_prgname()) + ".desktop",
                        std::string(ctx.config->product_name), program},
-      settings->deep_link.schemes, args);
+      settings->deep_link.schemes, args, *b.runtime);
 
-  b.window_state = std::make_unique<WindowStateTracker>(config_dir(ctx) / ".window-state.json",
-                                                        b.options.window_state_kinds);
-  b.notifier = std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name));
+  {
+    TimedStep step(timings, "window-state read");
+    b.window_state = std::make_unique<WindowStateTracker>(config_dir(ctx) / ".window-state.json",
+                                                          b.options.window_state_kinds);
+  }
+  {
+    TimedStep step(timings, "notification set-up");
+    b.notifier = std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name));
+  }
   b.opener = std::make_unique<GioOpener>();
   b.stores = std::make_unique<JsonFileStoreFacility>(config_dir(ctx));
   b.autostart = std::make_unique<XdgAutostart>(
       fs::path(g_get_user_config_dir()) / "autostart", std::string(ctx.config->identifier),
       std::string(ctx.config->product_name), program, b.options.autostart_args);
 
-  b.updater = make_updater(b, std::move(settings->updater));
-
-  b.credentials = std::make_unique<SecretStore>();
-  b.tray = std::make_unique<SniTrayFacility>(
-      g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png);
-
-  WebKitWebContext* web = webkit_web_context_get_default();
-  b.web_extensions = web_extensions_folder(program, ctx.config->package.package_name);
-  if (b.web_extensions.empty()) {
-    // Navigations are then still judged, only later: when the answer arrives.
-    std::fprintf(stderr, "Vantiro Ops: web-process extension not found beside %s\n",
-                 program.c_str());
+  {
+    TimedStep step(timings, "updater facility");
+    b.updater = make_updater(b, std::move(settings->updater));
   }
-  g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), &b);
-  register_local_scheme(web, &ctx.assets);
-  refuse_downloads(web);
+
+  {
+    TimedStep step(timings, "credentials and tray facility");
+    b.credentials = std::make_unique<SecretStore>();
+    b.tray = std::make_unique<SniTrayFacility>(
+        g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png,
+        *b.runtime);
+  }
+
   b.trust = {std::string(ctx.config->variant.dev_ca_file),
              std::string(ctx.config->variant.default_service_host),
              dev_service_port(ctx.config->variant)};
@@ -199,6 +257,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
   };
   b.windows = std::make_unique<GtkWindowFacility>(b.gtk_app, web, b.window_state.get(), &b.trust,
                                                   &b.page_calls);
+  if (timings) watch_first_load(*b.windows, *timings);
   set_default_icon(ctx);
 
   Facilities facilities;
@@ -218,9 +277,11 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
         request_exit(b, 0);
       });
   if (b.hooks.setup) {
+    TimedStep step(timings, "setup step");
     if (auto done = b.hooks.setup(*b.app); !done) return done;
   }
   b.windows->show_created_windows();
+  if (timings) timings->mark("windows shown; main loop");
   return {};
 }
 
@@ -244,6 +305,7 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer da
   }
   if (b->primary) return 0;
   b->primary = true;
+  if (b->options.timings) b->options.timings->mark("command line (application registered)");
   if (!take_instance_lock(*b)) {
     b->exit_code = 0;  // another copy runs where we cannot reach it: end like a second launch
     return 0;
@@ -274,14 +336,15 @@ struct Restart {
 
 std::expected<int, std::string> run_loop(int argc, char** argv, const BackendOptions& options,
                                          BackendHooks hooks, std::optional<Restart>& restart) {
-  const AppContext& ctx = *options.context;
-  const std::string package(ctx.config->package.package_name);
-  const std::string product(ctx.config->product_name);
-  const std::string identifier(ctx.config->identifier);
+  const AppConfig& config = *options.config;
+  const std::string package(config.package.package_name);
+  const std::string product(config.product_name);
+  const std::string identifier(config.identifier);
   g_set_prgname(package.c_str());
   g_set_application_name(product.c_str());
 
   Backend b(options, std::move(hooks));
+  if (options.timings) options.timings->mark("application start");
   GObjectPtr<GtkApplication> gtk_app(
       gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
   b.gtk_app = gtk_app.get();
@@ -321,6 +384,19 @@ void exec_program(const Restart& r) {
 }  // namespace
 
 }  // namespace gtk
+
+Renderer prepare_renderer() {
+  const EnvLookup env = [](std::string_view name) -> std::optional<std::string> {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+  const Renderer renderer = choose_renderer(env, openable_render_nodes());
+  if (renderer == Renderer::cpu) {
+    setenv(std::string(cpu_renderer_variable).c_str(), std::string(cpu_renderer_value).c_str(), 0);
+  }
+  return renderer;
+}
 
 std::expected<int, std::string> run_backend(int argc, char** argv, const BackendOptions& options,
                                             BackendHooks hooks) {

@@ -16,22 +16,24 @@ constexpr const char* handler_name = "vtops";
 constexpr const char* world_name = "vantiro-ops-bridge";
 
 // Isolated world, top frame: relays calls to the handler and its answers back. Each call
-// goes with the address the document shows at that moment, read in this world, where the
-// page's scripts cannot change what `location` reports.
+// goes on as it came, with the address the document shows at that moment, read in this
+// world, where the page's scripts cannot change what `location` reports; its id is read only
+// for a refusal, whose answer the relay writes.
 constexpr const char* relay_script = R"JS((() => {
   const handler = window.webkit.messageHandlers.vtops;
   const answer = (text) =>
     document.dispatchEvent(new CustomEvent("__vt_ops_ipc_answer", { detail: text }));
-  document.addEventListener("__vt_ops_ipc_call", (e) => {
-    const text = e.detail;
-    if (typeof text !== "string") return;
+  const refuse = (text, err) => {
     let id;
     try { id = JSON.parse(text).id; } catch (_) { return; }
     // The shell refuses a call without a numeric id; the page's own calls always have one.
-    handler.postMessage({ call: text, at: location.href }).then(answer, (err) => {
-      if (typeof id !== "number") return;
-      answer(JSON.stringify({ id, ok: false, error: String((err && err.message) || err) }));
-    });
+    if (typeof id !== "number") return;
+    answer(JSON.stringify({ id, ok: false, error: String((err && err.message) || err) }));
+  };
+  document.addEventListener("__vt_ops_ipc_call", (e) => {
+    const text = e.detail;
+    if (typeof text !== "string") return;
+    handler.postMessage({ call: text, at: location.href }).then(answer, (err) => refuse(text, err));
   });
 })();)JS";
 

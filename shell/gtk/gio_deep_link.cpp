@@ -8,9 +8,12 @@
 
 namespace vt::shell::gtk {
 
-std::expected<void, std::string> GioDeepLink::register_schemes() {
-  const auto path = entry_.applications_dir / entry_.desktop_id;
-  const std::string text = desktop_entry_text(entry_, schemes());
+namespace {
+
+std::expected<void, std::string> register_now(const DesktopEntryInfo& entry,
+                                              const std::vector<std::string>& schemes) {
+  const auto path = entry.applications_dir / entry.desktop_id;
+  const std::string text = desktop_entry_text(entry, schemes);
   // Rewrite only when something changed (the program moved, say).
   auto existing = read_file(path);
   if (!existing || !*existing || **existing != text) {
@@ -20,7 +23,7 @@ std::expected<void, std::string> GioDeepLink::register_schemes() {
   }
   GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(path.c_str()));
   if (!info) return std::unexpected("cannot load " + path.string());
-  for (const auto& s : schemes()) {
+  for (const auto& s : schemes) {
     const std::string type = "x-scheme-handler/" + s;
     // Already ours: leave mimeapps.list alone rather than rewrite it at every start.
     GObjectPtr<GAppInfo> current(g_app_info_get_default_for_type(type.c_str(), FALSE));
@@ -30,6 +33,15 @@ std::expected<void, std::string> GioDeepLink::register_schemes() {
       return std::unexpected(error_value(raw, "cannot claim ").error() + type);
     }
   }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> GioDeepLink::register_schemes() {
+  runtime_.spawn([entry = entry_, schemes = schemes()] {
+    [[maybe_unused]] auto done = register_now(entry, schemes);
+  });
   return {};
 }
 

@@ -7,19 +7,27 @@
 
 #include "shell/deep_links.hpp"
 #include "shell/linux/desktop_entry.hpp"
+#include "shell/runtime.hpp"
 
 namespace vt::shell::gtk {
 
 class GioDeepLink : public LaunchLinks {
  public:
   GioDeepLink(DesktopEntryInfo entry, std::vector<std::string> schemes,
-              std::vector<std::string> own_args)
-      : LaunchLinks(std::move(schemes), std::move(own_args)), entry_(std::move(entry)) {}
+              std::vector<std::string> own_args, AsyncRuntime& runtime)
+      : LaunchLinks(std::move(schemes), std::move(own_args)),
+        entry_(std::move(entry)),
+        runtime_(runtime) {}
 
+  // Checks (and where needed writes) the entry and the default handlers on a worker: GIO
+  // reads every installed application's entry for it, and a first start writes and syncs
+  // two files, none of which the page has to wait for. Its errors change nothing the
+  // program does, so none is reported.
   std::expected<void, std::string> register_schemes() override;
 
  private:
   DesktopEntryInfo entry_;
+  AsyncRuntime& runtime_;
 };
 
 }  // namespace vt::shell::gtk

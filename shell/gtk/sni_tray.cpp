@@ -274,13 +274,34 @@ MenuItem* SniTrayIcon::item(std::string_view id) {
   return it == items_.end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+std::vector<RgbaImage> tray_pictures(std::span<const std::uint8_t> png) {
+  std::vector<RgbaImage> pictures;
+  for (int size : {16, 22, 24, 32, 48}) {
+    if (auto p = make_window_icon(png, size)) pictures.push_back(std::move(*p));
+  }
+  return pictures;
+}
+
+}  // namespace
+
+SniTrayFacility::SniTrayFacility(GDBusConnection* bus, std::span<const std::uint8_t> icon_png,
+                                 AsyncRuntime& runtime)
+    : bus_(bus), icon_png_(icon_png) {
+  pictures_.emplace(runtime, [icon_png] { return tray_pictures(icon_png); });
+}
+
 std::expected<TrayIcon*, std::string> SniTrayFacility::create(TrayIconOptions options) {
   if (!bus_) return std::unexpected(std::string("tray: no session bus"));
   if (get(options.id)) return std::unexpected("tray: an icon `" + options.id + "` exists already");
   std::vector<RgbaImage> pixmaps;
   if (options.icon) {
-    for (int size : {16, 22, 24, 32, 48}) {
-      if (auto p = make_window_icon(icon_png_, size)) pixmaps.push_back(std::move(*p));
+    if (pictures_) {
+      pixmaps = pictures_->take();
+      pictures_.reset();
+    } else {
+      pixmaps = tray_pictures(icon_png_);
     }
     if (pixmaps.empty()) pixmaps.push_back(*options.icon);
   }

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "shell/facilities/tray.hpp"
 #include "shell/gtk/handle.hpp"
+#include "shell/head_start.hpp"
 
 namespace vt::shell::gtk {
 
@@ -69,9 +71,10 @@ class SniTrayIcon : public TrayIcon {
 
 class SniTrayFacility : public TrayFacility {
  public:
-  // `icon_png` is the application icon from which the tray pictures are drawn.
-  SniTrayFacility(GDBusConnection* bus, std::span<const std::uint8_t> icon_png)
-      : bus_(bus), icon_png_(icon_png) {}
+  // `icon_png` is the application icon from which the tray pictures are drawn: on a worker
+  // of `runtime` from now on, so that making the tray does not hold up the page's start.
+  SniTrayFacility(GDBusConnection* bus, std::span<const std::uint8_t> icon_png,
+                  AsyncRuntime& runtime);
 
   std::expected<TrayIcon*, std::string> create(TrayIconOptions options) override;
   TrayIcon* get(std::string_view id) override;
@@ -79,6 +82,7 @@ class SniTrayFacility : public TrayFacility {
  private:
   GDBusConnection* bus_;
   std::span<const std::uint8_t> icon_png_;
+  std::optional<HeadStart<std::vector<RgbaImage>>> pictures_;  // until the first icon takes them
   std::map<std::string, std::unique_ptr<SniTrayIcon>, std::less<>> icons_;
 };
 

@@ -17,6 +17,7 @@ std::expected<Window*, std::string> GtkWindowFacility::create(WindowOptions opti
   WebWindow* raw = window.get();
   windows_[label] = std::move(window);
   pending_.emplace_back(raw, appearance);
+  if (observer_) observer_(*raw);
   if (started_) show_created_windows();
   return raw;
 }

@@ -1,6 +1,7 @@
 // Program windows on GTK: creation with saved state, lookup by label.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,9 +26,12 @@ class GtkWindowFacility : public WindowFacility {
   // Windows made during start-up appear only once start-up has succeeded, so a failed
   // start shows nothing.
   void show_created_windows();
+  // Called with each new window once it exists (its page already requested).
+  void on_created(std::function<void(WebWindow&)> observer) { observer_ = std::move(observer); }
 
  private:
   bool started_ = false;
+  std::function<void(WebWindow&)> observer_;
   std::vector<std::pair<WebWindow*, WindowStateTracker::Appearance>> pending_;
   GtkApplication* app_;
   WebKitWebContext* context_;

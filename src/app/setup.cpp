@@ -11,7 +11,8 @@
 
 namespace vt {
 
-std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions& launch) {
+std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions& launch,
+                                           shell::StartupTimings* timings) {
   const AppConfig& config = *app.context().config;
 
   shell::WindowOptions options;
@@ -28,14 +29,24 @@ std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions&
   options.navigation_handler = make_navigation_handler(app, launch.service_host);
   options.offline_fallback = true;
 
-  auto window = app.windows().create(std::move(options));
-  if (!window) return std::unexpected(window.error());
-  attach_main_window_events(app, **window);
+  {
+    shell::TimedStep step(timings, "main window (page requested)");
+    auto window = app.windows().create(std::move(options));
+    if (!window) return std::unexpected(window.error());
+    attach_main_window_events(app, **window);
+  }
 
   ProgramRecord* program = app.state().get<ProgramRecord>();
   if (!program) return std::unexpected(std::string("the shared application record is missing"));
-  if (auto tray = build_tray(app, *program); !tray) return tray;
-  set_up_link_handover(app);
+  {
+    shell::TimedStep step(timings, "tray");
+    if (auto tray = build_tray(app, *program); !tray) return tray;
+  }
+  {
+    shell::TimedStep step(timings, "link hand-over (scheme registration check)");
+    set_up_link_handover(app);
+  }
+  shell::TimedStep step(timings, "background updater start");
   start_background_updater(app);
   return {};
 }

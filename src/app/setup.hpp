@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/app.hpp"
+#include "shell/startup_timings.hpp"
 #include "src/state/launch.hpp"
 
 namespace vt {
@@ -14,6 +15,8 @@ inline constexpr int main_window_height = 900;
 inline constexpr int main_window_min_width = 960;
 inline constexpr int main_window_min_height = 600;
 
-std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions& launch);
+// `timings` (may be nullptr) gets the time of each part.
+std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions& launch,
+                                           shell::StartupTimings* timings = nullptr);
 
 }  // namespace vt

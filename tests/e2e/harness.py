@@ -394,12 +394,22 @@ os.close(fd)
 """
 
 
+# WebKit's renderer variables (the client leaves its renderer choice to any of them that is set).
+WEBKIT_RENDERER_VARIABLES = ("WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE",
+                             "WEBKIT_FORCE_COMPOSITING_MODE", "WEBKIT_DMABUF_RENDERER_DISABLE_GBM",
+                             "WEBKIT_DMABUF_RENDERER_FORCE_SHM", "WEBKIT_SKIA_ENABLE_CPU_RENDERING")
+
+
 class Session:
     """A throwaway desktop: HOME and XDG dirs, Xvfb, a private D-Bus session bus
     that starts nothing, optionally a window manager, and a recording opener."""
 
-    def __init__(self, name: str, wm: bool = True, size=(1920, 1200), artifacts: Path | None = None):
+    def __init__(self, name: str, wm: bool = True, size=(1920, 1200), artifacts: Path | None = None,
+                 cpu_renderer: bool = True):
+        """cpu_renderer: start WebKit with its CPU renderer, as every test does; off, the
+        session passes on no WebKit renderer variable at all (programs as a user starts them)."""
         self.name, self.wm_wanted, self.size = name, wm, size
+        self.cpu_renderer = cpu_renderer
         self.artifacts = (artifacts or artifacts_root()) / name
         shutil.rmtree(self.artifacts, ignore_errors=True)
         self.artifacts.mkdir(parents=True)
@@ -427,7 +437,8 @@ class Session:
     def env(self) -> dict:
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("XDG_", "DBUS_", "WAYLAND_", "GDK_", "GTK_", "SESSION_MANAGER",
-                                    "DESKTOP_SESSION", "XAUTHORITY", "DISPLAY"))}
+                                    "DESKTOP_SESSION", "XAUTHORITY", "DISPLAY"))
+               and k not in WEBKIT_RENDERER_VARIABLES}
         env.update({
             "HOME": str(self.home),
             "XDG_CONFIG_HOME": str(self.config_home),
@@ -435,11 +446,12 @@ class Session:
             "XDG_CACHE_HOME": str(self.home / ".cache"),
             "XDG_RUNTIME_DIR": str(self.root / "run"),
             "NO_AT_BRIDGE": "1",
-            "WEBKIT_DISABLE_DMABUF_RENDERER": "1",
             "GDK_BACKEND": "x11",
             "LANG": "C.UTF-8",
             MARKER: self.marker,
         })
+        if self.cpu_renderer:
+            env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1"
         if self.display:
             env["DISPLAY"] = self.display
         if self.bus:

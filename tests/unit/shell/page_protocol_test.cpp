@@ -149,6 +149,10 @@ TEST(PageProtocol, WritesAnswerMessages) {
        R"({"id":3,"ok":false,"error":"Command x not found"})"},
       {Json(4), std::unexpected(std::string("bad \xff byte")),
        "{\"id\":4,\"ok\":false,\"error\":\"bad \xef\xbf\xbd byte\"}"},
+      {Json::parse(R"({"n":[1,"\"}"]})"), Json::parse(R"({"b":[true,null],"a":"x"})"),
+       R"({"id":{"n":[1,"\"}"]},"ok":true,"value":{"b":[true,null],"a":"x"}})"},
+      {Json(nullptr), Json(std::string("\xc3")),
+       "{\"id\":null,\"ok\":true,\"value\":\"\xef\xbf\xbd\"}"},
   };
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.text);

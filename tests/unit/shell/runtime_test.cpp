@@ -1,5 +1,7 @@
 #include "shell/runtime.hpp"
 
+#include "shell/head_start.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -42,6 +44,30 @@ TEST(AsyncRuntime, ShutdownWakesSleepersAndRefusesNewTasks) {
   runtime.spawn([&] { late = true; });
   runtime.shutdown();
   EXPECT_FALSE(late);
+}
+
+// The result is made exactly once: on the worker when it got there first, else by the caller.
+TEST(HeadStart, MakesTheResultOnceWhereverItBegins) {
+  for (const bool shut_down : {false, true}) {
+    SCOPED_TRACE(shut_down ? "runtime shut down: the caller makes it" : "the worker makes it");
+    AsyncRuntime runtime([](std::function<void()>) {});
+    if (shut_down) runtime.shutdown();
+    std::atomic<int> made = 0;
+    std::thread::id maker;
+    std::promise<void> begun;
+    HeadStart<std::string> ahead(runtime, [&] {
+      ++made;
+      maker = std::this_thread::get_id();
+      begun.set_value();
+      return std::string("pixmaps");
+    });
+    if (!shut_down) begun.get_future().wait();  // the worker got there first
+    EXPECT_EQ(ahead.take(), "pixmaps");
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(maker == std::this_thread::get_id(), shut_down);
+    runtime.shutdown();  // the worker, if any, has ended: still made once
+    EXPECT_EQ(made, 1);
+  }
 }
 
 }  // namespace
