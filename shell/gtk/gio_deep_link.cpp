@@ -8,10 +8,8 @@
 
 namespace vt::shell::gtk {
 
-namespace {
-
-std::expected<void, std::string> register_now(const DesktopEntryInfo& entry,
-                                              const std::vector<std::string>& schemes) {
+std::expected<void, std::string> register_scheme_handler(const DesktopEntryInfo& entry,
+                                                        const std::vector<std::string>& schemes) {
   const auto path = entry.applications_dir / entry.desktop_id;
   const std::string text = desktop_entry_text(entry, schemes);
   // Rewrite only when something changed (the program moved, say).
@@ -36,11 +34,9 @@ std::expected<void, std::string> register_now(const DesktopEntryInfo& entry,
   return {};
 }
 
-}  // namespace
-
 std::expected<void, std::string> GioDeepLink::register_schemes() {
   runtime_.spawn([entry = entry_, schemes = schemes()] {
-    [[maybe_unused]] auto done = register_now(entry, schemes);
+    [[maybe_unused]] auto done = register_scheme_handler(entry, schemes);
   });
   return {};
 }

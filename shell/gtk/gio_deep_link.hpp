@@ -11,6 +11,11 @@
 
 namespace vt::shell::gtk {
 
+// Writes the desktop entry (when it changed) and makes it the default handler of each scheme
+// not already ours, now, on the calling thread.
+[[nodiscard]] std::expected<void, std::string> register_scheme_handler(
+    const DesktopEntryInfo& entry, const std::vector<std::string>& schemes);
+
 class GioDeepLink : public LaunchLinks {
  public:
   GioDeepLink(DesktopEntryInfo entry, std::vector<std::string> schemes,

@@ -63,9 +63,11 @@ class SchemeEntry : public testing::TempFolderTest {
     fs::permissions(program, fs::perms::owner_all);
   }
 
-  GioDeepLink deep_link(const fs::path& program, std::string scheme = "vantiro-ops") const {
-    return GioDeepLink({applications_dir(), std::string(desktop_id), "Vantiro Ops", program},
-                       {std::move(scheme)}, {program.string()});
+  // What the program's deep-link facility does on its worker at start.
+  std::expected<void, std::string> register_handler(const fs::path& program,
+                                                    std::string scheme = "vantiro-ops") const {
+    return register_scheme_handler(
+        {applications_dir(), std::string(desktop_id), "Vantiro Ops", program}, {std::move(scheme)});
   }
 
   // Launches the entry the way a file manager or browser hands over a link, and waits for
@@ -151,7 +153,7 @@ TEST_F(SchemeEntry, GlibLaunchesAProgramAtAnAwkwardPathWithTheLinkAsItsOneArgume
     const fs::path program = root / c.folder / "vantiro-ops";
     const fs::path entry = applications_dir() / desktop_id;
     install_program(program);
-    auto registered = deep_link(program).register_schemes();
+    auto registered = register_handler(program);
 
     const auto [status, output] = validate(entry);
     EXPECT_EQ(status, 0) << output << text_of(entry);
@@ -190,7 +192,7 @@ TEST_F(SchemeEntry, TheDefaultHandlerListIsWrittenOnlyWhenTheSchemeIsNotOurs) {
       {"nobody handles the scheme yet", "vt-unclaimed", [](const std::string&) {}, true},
       {"another program is the default", "vt-elsewhere", claim_for_other, true},
       {"the scheme is already ours", "vt-ours",
-       [&](const std::string& scheme) { ASSERT_TRUE(deep_link(program, scheme).register_schemes()); },
+       [&](const std::string& scheme) { ASSERT_TRUE(register_handler(program, scheme)); },
        false},
   };
   for (const auto& c : cases) {
@@ -199,7 +201,7 @@ TEST_F(SchemeEntry, TheDefaultHandlerListIsWrittenOnlyWhenTheSchemeIsNotOurs) {
     const auto before = identity_of(mimeapps());
     const std::string text_before = text_of(mimeapps());
 
-    ASSERT_TRUE(deep_link(program, c.scheme).register_schemes());
+    ASSERT_TRUE(register_handler(program, c.scheme));
     EXPECT_EQ(default_handler(c.scheme), desktop_id);
     const auto after = identity_of(mimeapps());
     ASSERT_TRUE(after);

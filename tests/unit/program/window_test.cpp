@@ -136,7 +136,7 @@ TEST_F(MainWindow, WithoutATrayHostCloseMinimisesAndHidesOnceAHostAppears) {
     tray.set_host(true);
     w.calls.clear();
     w.visible = true;
-    shell->hide_when_tray_host_appears = false;
+    program->hide_when_tray_host_appears = false;
     for (Step step : c.steps) {
       switch (step) {
         case Step::close:
