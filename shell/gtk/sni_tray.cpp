@@ -174,7 +174,10 @@ void SniTrayIcon::on_watcher_appeared(GDBusConnection* bus, const gchar*, const 
 }
 
 void SniTrayIcon::on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
-  static_cast<SniTrayIcon*>(data)->set_host(false);
+  auto* self = static_cast<SniTrayIcon*>(data);
+  // An answer still on its way came from the watcher that left.
+  if (self->asking_) g_cancellable_cancel(self->asking_.get());
+  self->set_host(false);
 }
 
 void SniTrayIcon::on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -204,10 +207,9 @@ void SniTrayIcon::on_host_answer(GObject* source, GAsyncResult* result, gpointer
   if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   bool present = false;
   if (answer) {
-    GVariantPtr value;
     GVariant* inner = nullptr;
     g_variant_get(answer.get(), "(v)", &inner);
-    value.reset(inner);
+    GVariantPtr value(inner);
     present = g_variant_is_of_type(inner, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(inner);
   }
   static_cast<SniTrayIcon*>(data)->set_host(present);
