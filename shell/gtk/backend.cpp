@@ -82,7 +82,8 @@ fs::path config_dir(const AppContext& ctx) {
 // Without a session bus GApplication cannot find a running copy; a lock keeps a second
 // primary from starting all the same. The kernel drops it when a primary dies.
 bool take_instance_lock(Backend& b) {
-  const fs::path path = fs::path(g_get_user_runtime_dir()) / (std::string(b.options.config->identifier) + ".lock");
+  const fs::path path =
+      fs::path(g_get_user_runtime_dir()) / (std::string(b.options.config->identifier) + ".lock");
   auto taken = FileLock::try_take(path);
   if (!taken) return true;  // no lock possible: the bus remains the only guard
   b.instance_lock = std::move(*taken);

@@ -9,7 +9,7 @@
 namespace vt::shell::gtk {
 
 std::expected<void, std::string> register_scheme_handler(const DesktopEntryInfo& entry,
-                                                        const std::vector<std::string>& schemes) {
+                                                         const std::vector<std::string>& schemes) {
   const auto path = entry.applications_dir / entry.desktop_id;
   const std::string text = desktop_entry_text(entry, schemes);
   // Rewrite only when something changed (the program moved, say).
