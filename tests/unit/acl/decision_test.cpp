@@ -13,10 +13,9 @@ namespace {
 // Written out, not taken from the product's own list, so a command dropped from or added to
 // that list shows here.
 const std::vector<std::string_view> desktop_command_names{
-    "desktop_badge",         "desktop_info",          "desktop_notify",
-    "desktop_offline_key",   "desktop_open_external", "desktop_settings_set",
-    "desktop_status",        "desktop_update_check",  "desktop_update_install",
-    "desktop_update_state",
+    "desktop_badge",          "desktop_info",         "desktop_notify", "desktop_offline_key",
+    "desktop_open_external",  "desktop_settings_set", "desktop_status", "desktop_update_check",
+    "desktop_update_install", "desktop_update_state",
 };
 
 const std::vector<std::string_view> core_keys{

@@ -58,8 +58,9 @@ class SchemeEntry : public testing::TempFolderTest {
   // An executable shell script at `program` that writes its name and arguments to record().
   void install_program(const fs::path& program) const {
     fs::create_directories(program.parent_path());
-    put(program, "#!/bin/sh\n{ printf '%s\\n' \"$0\"; for a; do printf '[%s]\\n' \"$a\"; done; } > '" +
-                     record().string() + "'\n");
+    put(program,
+        "#!/bin/sh\n{ printf '%s\\n' \"$0\"; for a; do printf '[%s]\\n' \"$a\"; done; } > '" +
+            record().string() + "'\n");
     fs::permissions(program, fs::perms::owner_all);
   }
 
@@ -139,8 +140,14 @@ TEST_F(SchemeEntry, GlibLaunchesAProgramAtAnAwkwardPathWithTheLinkAsItsOneArgume
     std::string_view folder;
     bool glib_loads;
   } cases[] = {
-      {"plain", true},   {"Vantiro Ops", true}, {R"(say "hi")", true}, {"it's", true},
-      {R"(a\b)", true},  {"$HOME", true},       {"`id`", true},       {"semi;colon&amp", true},
+      {"plain", true},
+      {"Vantiro Ops", true},
+      {R"(say "hi")", true},
+      {"it's", true},
+      {R"(a\b)", true},
+      {"$HOME", true},
+      {"`id`", true},
+      {"semi;colon&amp", true},
       {"ünïcode", true},
       // The entry is right ("%%"), but GLib checks the Exec program before expanding it and
       // finds no "100%% done" folder: registering then fails, and says which entry.
@@ -190,7 +197,9 @@ TEST_F(SchemeEntry, TheDefaultHandlerListIsWrittenOnlyWhenTheSchemeIsNotOurs) {
       {"nobody handles the scheme yet", "vt-unclaimed", [](const std::string&) {}, true},
       {"another program is the default", "vt-elsewhere", claim_for_other, true},
       {"the scheme is already ours", "vt-ours",
-       [&](const std::string& scheme) { ASSERT_TRUE(deep_link(program, scheme).register_schemes()); },
+       [&](const std::string& scheme) {
+         ASSERT_TRUE(deep_link(program, scheme).register_schemes());
+       },
        false},
   };
   for (const auto& c : cases) {
