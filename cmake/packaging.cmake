@@ -86,7 +86,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
 # Single instance, tray and notifications use the session bus, updates go through
-# PackageKit; the program still starts without either.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "default-dbus-session-bus | dbus-session-bus, packagekit")
+# PackageKit, and WebKit's web-process sandbox needs bubblewrap and xdg-dbus-proxy; the
+# program still starts without any of them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "default-dbus-session-bus | dbus-session-bus, packagekit, bubblewrap, xdg-dbus-proxy")
 
 include(CPack)

@@ -4,6 +4,19 @@
 # static library <target>. The default service host is the start URL's host; its bare
 # domain drops a leading "www."; the default start URL is https on that host (and port) at
 # "/operator".
+# vt_is_local_or_test_host(<host> <out>): whether <host> (lower case, IPv6 in brackets)
+# names this machine or a name that never resolves on the internet: localhost and
+# *.localhost, 127.0.0.0/8, [::1], and *.test (RFC 6761). Not *.example: the release
+# placeholder host is one, and a development CA has no business there.
+function(vt_is_local_or_test_host host out)
+  if(host MATCHES "^(localhost|.+\\.localhost|.+\\.test|\\[::1\\])$"
+     OR host MATCHES "^127\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(vt_context_data target)
   cmake_parse_arguments(V "" "START_URL;UPDATE_ENDPOINT;PUBKEY;DEV_CA;INSTALLER_KIND;UPDATE_PERIOD_MS"
                         "" ${ARGN})
@@ -29,6 +42,16 @@ function(vt_context_data target)
   string(REGEX REPLACE "^www\\." "" bare "${host}")
   set(default_start "https://${host}${port}/operator")
   string(TOLOWER "${CMAKE_SYSTEM_NAME}" platform)
+  if(V_DEV_CA)
+    vt_is_local_or_test_host("${host}" local)
+    if(NOT local)
+      message(WARNING
+        "${target}: the development CA ${V_DEV_CA} is trusted for ${host}, which is not a local "
+        "or test host. A program built like this trusts a private CA for that host: never "
+        "ship it. Development CAs are meant for localhost, *.localhost, 127.x.x.x, [::1] and "
+        "*.test.")
+    endif()
+  endif()
 
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target})
   file(MAKE_DIRECTORY ${gen})
@@ -68,6 +91,8 @@ function(vt_context_data target)
   add_library(${target} STATIC
     ${gen}/app_config_data.cpp ${gen}/embedded_assets.cpp ${gen}/embedded_icon.cpp)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # VTOPS_DEV_CA tells vt_program_entry to link the development trust.
   set_target_properties(${target} PROPERTIES
-    VTOPS_DEFAULT_SERVICE_HOST "${host}" VTOPS_DEFAULT_START_URL "${default_start}")
+    VTOPS_DEFAULT_SERVICE_HOST "${host}" VTOPS_DEFAULT_START_URL "${default_start}"
+    VTOPS_DEV_CA "${V_DEV_CA}")
 endfunction()

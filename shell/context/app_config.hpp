@@ -42,7 +42,6 @@ struct BuildVariant {
   std::string_view default_start_url;  // https, the start URL's host and port, "/operator"
   std::string_view default_service_host;
   std::string_view bare_service_domain;  // default_service_host without a leading "www."
-  std::string_view dev_ca_file;          // empty in release builds
   std::string_view platform;             // operating-system name of the build target
   std::string_view arch;                 // processor architecture of the build target
   std::string_view channel;              // distribution channel, reported to the page

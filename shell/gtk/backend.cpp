@@ -23,6 +23,7 @@
 #include "shell/gtk/packagekit_installer.hpp"
 #include "shell/gtk/secret_store.hpp"
 #include "shell/gtk/sni_tray.hpp"
+#include "shell/gtk/web_sandbox.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
 #include "shell/linux/render_nodes.hpp"
@@ -197,6 +198,8 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
       std::fprintf(stderr, "Vantiro Ops: web-process extension not found beside %s\n",
                    program.c_str());
     }
+    // Before any web process starts: the sandbox applies to processes started after it.
+    enable_web_sandbox(web, b.web_extensions);
     g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
                      &b);
     register_local_scheme(web, &ctx.assets);
@@ -247,8 +250,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
         *b.runtime);
   }
 
-  b.trust = {std::string(ctx.config->variant.dev_ca_file),
-             std::string(ctx.config->variant.default_service_host),
+  b.trust = {ctx.config->variant.dev_ca_pem, std::string(ctx.config->variant.default_service_host),
              dev_service_port(ctx.config->variant)};
   b.page_calls = [&b](std::string_view label, const PageOrigin& origin, std::string_view key,
                       const CommandArgs& call_args, Responder respond) {

@@ -8,18 +8,27 @@ namespace vt::shell::gtk {
 
 namespace {
 
+GTlsCertificate* load_ca(std::string_view pem) {
+  return g_tls_certificate_new_from_pem(pem.data(), static_cast<gssize>(pem.size()), nullptr);
+}
+
+// Whether the CA vouches for `certificate` as the server `host`:`port`.
+bool vouches(GTlsCertificate* ca, GTlsCertificate* certificate, const std::string& host,
+             std::uint16_t port) {
+  GObjectPtr<GSocketConnectable> identity(g_network_address_new(host.c_str(), port));
+  return g_tls_certificate_verify(certificate, identity.get(), ca) == 0;
+}
+
 gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* certificate,
                        GTlsCertificateFlags, gpointer data) {
   const auto* trust = static_cast<const DevTrust*>(data);
   auto url = url::Url::parse(failing_uri);
   if (!url || url->hostname() != trust->host) return FALSE;
 
-  GObjectPtr<GTlsCertificate> ca(g_tls_certificate_new_from_file(trust->ca_file.c_str(), nullptr));
+  GObjectPtr<GTlsCertificate> ca(load_ca(trust->ca_pem));
   if (!ca) return FALSE;
   const std::string host(url->hostname());
-  GObjectPtr<GSocketConnectable> identity(
-      g_network_address_new(host.c_str(), url->port_number().value_or(443)));
-  if (g_tls_certificate_verify(certificate, identity.get(), ca.get()) != 0) return FALSE;
+  if (!vouches(ca.get(), certificate, host, url->port_number().value_or(443))) return FALSE;
 
   webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate,
                                                     host.c_str());
@@ -32,17 +41,24 @@ constexpr guint prefetch_retry_seconds = 3;
 struct Prefetch {
   WebKitWebContext* context;
   DevTrust* trust;
-  GObjectPtr<GTlsDatabase> database;
+  GObjectPtr<GTlsCertificate> ca;
 };
 
 void start_prefetch(Prefetch* job);
 
-// Only the development CA vouches for this connection.
+gboolean on_accept_certificate(GTlsConnection*, GTlsCertificate* peer, GTlsCertificateFlags,
+                               gpointer data) {
+  const auto* job = static_cast<const Prefetch*>(data);
+  return vouches(job->ca.get(), peer, job->trust->host, job->trust->port);
+}
+
+// Only the development CA vouches for this connection: without a database every peer
+// certificate comes to accept-certificate, which checks it against the CA alone.
 void on_client_event(GSocketClient*, GSocketClientEvent event, GSocketConnectable*,
                      GIOStream* connection, gpointer data) {
   if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING) return;
-  auto* job = static_cast<Prefetch*>(data);
-  g_tls_connection_set_database(G_TLS_CONNECTION(connection), job->database.get());
+  g_tls_connection_set_database(G_TLS_CONNECTION(connection), nullptr);
+  g_signal_connect(connection, "accept-certificate", G_CALLBACK(on_accept_certificate), data);
 }
 
 void on_connected(GObject* source, GAsyncResult* result, gpointer data) {
@@ -85,16 +101,16 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (event != WEBKIT_LOAD_COMMITTED || trust->fetching) return;
   auto url = url::Url::parse(webkit_web_view_get_uri(view));
   if (!url || url->scheme() != local_asset_scheme) return;
-  GObjectPtr<GTlsDatabase> database(g_tls_file_database_new(trust->ca_file.c_str(), nullptr));
-  if (!database) return;
+  GObjectPtr<GTlsCertificate> ca(load_ca(trust->ca_pem));
+  if (!ca) return;
   trust->fetching = true;
-  start_prefetch(new Prefetch{webkit_web_view_get_context(view), trust, std::move(database)});
+  start_prefetch(new Prefetch{webkit_web_view_get_context(view), trust, std::move(ca)});
 }
 
 }  // namespace
 
 void attach_dev_trust(WebKitWebView* view, DevTrust* trust) {
-  if (trust->ca_file.empty()) return;
+  if (trust->ca_pem.empty()) return;
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), trust);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), trust);
 }

@@ -1,15 +1,19 @@
-// Development builds: trust one extra CA, for the development service host only.
+// Development builds: trust one extra CA, for the development service host only. Only
+// programs whose build variant carries a development CA link the real attach_dev_trust
+// (dev_trust.cpp); every other program links dev_trust_off.cpp, so a release program holds
+// none of this code.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vt::shell::gtk {
 
 struct DevTrust {
-  std::string ca_file;       // empty: nothing extra is trusted
+  std::string_view ca_pem;   // the CA certificate, embedded at build time; empty: none
   std::string host;          // the only host the CA vouches for
   std::uint16_t port = 443;  // the service's port on that host
   bool fetching = false;     // a certificate fetch runs or has succeeded (main thread only)
