@@ -123,7 +123,8 @@ class Downloads(HostileCase):
 
     @staticmethod
     def attachment(origin: str, name: str) -> str:
-        return f"{origin}/files/__attachment?name={quote(name)}"
+        # Under /operator: an address the window keeps (others go to the system opener).
+        return f"{origin}/operator/files/__attachment?name={quote(name)}"
 
     def test_third_party_frame_saves_nothing(self):
         self.open_client()
