@@ -51,6 +51,9 @@ WindowStateRecord fit_to_work_areas(const WindowStateRecord& record,
   if (sized || fitted_width < width || fitted_height < height) {
     fitted.width = static_cast<int>(fitted_width);
     fitted.height = static_cast<int>(fitted_height);
+  } else {
+    // Half a size (one side 0) is no size: the window keeps its default one.
+    fitted.width = fitted.height = 0;
   }
   if (record.has_position) {
     fitted.x = fit(record.x, fitted_width, target->x, target->width);

@@ -19,10 +19,10 @@ struct WorkArea {
 // The record with its size and position inside one work area: the one the saved window
 // overlaps most, or the first (the primary monitor) when it overlaps none or has no position.
 // A size larger than that area shrinks to it; a position moves just far enough for the whole
-// window to fit. Without a recorded size (0), `fallback_width` and `fallback_height`, the
-// size the window gets without one, are what must fit; the record gets a size only when
-// that one does not. Work areas of no size are ignored; with none left the record is
-// returned as it is.
+// window to fit. Without a recorded size (either side 0), `fallback_width` and
+// `fallback_height`, the size the window gets without one, are what must fit; the record
+// gets a size only when that one does not, and otherwise none (0 by 0). Work areas of no size are
+// ignored; with none left the record is returned as it is.
 [[nodiscard]] WindowStateRecord fit_to_work_areas(const WindowStateRecord& record,
                                                   std::span<const WorkArea> areas,
                                                   int fallback_width, int fallback_height);

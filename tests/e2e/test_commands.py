@@ -142,17 +142,18 @@ class Answers(DesktopCase):
                 self.assertEqual(want, answer)
 
     # Call texts the page's invoke never makes, put straight on the relay's event: each
-    # answered, none run. The relay answers with the id the text carries.
+    # answered, none run. The relay answers with the id the text carries (a number: calls
+    # with any other id are refused without an answer, there being nothing to answer to).
     RAW = [
-        ({"id": "r1"}, rejected("malformed call")),
-        ({"id": "r2", "command": 7}, rejected("malformed call")),
-        ({"id": "r3", "command": "desktop_info", "bytes": [0, 256]}, rejected("malformed call")),
-        ({"id": "r4", "command": "desktop_info", "bytes": [65791]}, rejected("malformed call")),  # 256 + 0xFFFF
-        ({"id": "r5", "command": "desktop_info", "bytes": [-1]}, rejected("malformed call")),
-        ({"id": "r6", "command": "desktop_info", "bytes": [1.5]}, rejected("malformed call")),
-        ({"id": "r7", "command": "desktop_info", "bytes": ["1"]}, rejected("malformed call")),
+        ({"id": 800000001}, rejected("malformed call")),
+        ({"id": 800000002, "command": 7}, rejected("malformed call")),
+        ({"id": 800000003, "command": "desktop_info", "bytes": [0, 256]}, rejected("malformed call")),
+        ({"id": 800000004, "command": "desktop_info", "bytes": [65791]}, rejected("malformed call")),  # 256 + 0xFFFF
+        ({"id": 800000005, "command": "desktop_info", "bytes": [-1]}, rejected("malformed call")),
+        ({"id": 800000006, "command": "desktop_info", "bytes": [1.5]}, rejected("malformed call")),
+        ({"id": 800000007, "command": "desktop_info", "bytes": ["1"]}, rejected("malformed call")),
         # Every byte in range: the command gets them, and says they are no arguments of its.
-        ({"id": "r8", "command": "desktop_status", "bytes": [0, 255]},
+        ({"id": 800000008, "command": "desktop_status", "bytes": [0, 255]},
          rejected("invalid args `online` for command `desktop_status`: command desktop_status expected a value for "
                   "key online but the IPC call used a bytes payload")),
     ]

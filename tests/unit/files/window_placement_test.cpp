@@ -55,6 +55,9 @@ TEST(WindowPlacement, FitsSavedWindowsIntoTheMonitorsOfNow) {
        placed(0, 0, 1280, 1024)},
       {"enormous without position", sized(INT_MAX, 500), two_monitors, sized(1920, 500)},
       {"size without position fits", sized(800, 600), two_monitors, sized(800, 600)},
+      // Found by fuzzing: one side recorded is no size, whatever the other holds.
+      {"half a size, enormous", placed(-2147483647 - 1, INT_MAX, INT_MAX, 0), two_monitors,
+       placed(0, 28 + 1052 - 900, 0, 0)},
       {"no monitors known", placed(-99999, 5, INT_MAX, 7), {}, placed(-99999, 5, INT_MAX, 7)},
       {"monitors of no size are not monitors",
        placed(5000, 5000, 800, 600),
