@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <tuple>
 
 namespace vt::shell {
 
@@ -21,13 +23,20 @@ std::string StartupTimings::report() const {
     std::lock_guard lock(mutex_);
     steps = steps_;
   }
-  std::ranges::stable_sort(steps, {}, &Step::begin);
+  // By start, in recording order among equals (std::stable_sort would do, but its buffer
+  // helper is deprecated in this standard library).
+  std::vector<std::size_t> order(steps.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::ranges::sort(order, [&steps](std::size_t a, std::size_t b) {
+    return std::tie(steps[a].begin, a) < std::tie(steps[b].begin, b);
+  });
   const auto ms = [](Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
   };
   std::string out = "start-up timings (ms from entry):\n";
   char line[256];
-  for (const Step& s : steps) {
+  for (std::size_t i : order) {
+    const Step& s = steps[i];
     std::snprintf(line, sizeof line, "  %8.1f  %+8.1f  %-10s %s\n", ms(s.begin), ms(s.length),
                   s.thread.c_str(), s.name.c_str());
     out += line;
