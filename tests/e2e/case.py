@@ -35,6 +35,15 @@ class ClientCase(unittest.TestCase):
         # Runs first among the cleanups: the screen as the case left it.
         self.addCleanup(self._final_screenshot)
 
+    def go(self, url: str) -> dict:
+        """Sends the page in the window to url (which must stay in the window) and returns its load report."""
+        mark = self.service.mark()
+        self.service.command(self.page, go=url)
+        report = self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top") and r["href"] == url,
+                                          since=mark, what=f"{url} to load in the window")
+        self.page = report["page"]
+        return report
+
     def start_tray_host(self) -> TrayHost:
         bus = Bus(self.session)
         self.addCleanup(bus.close)

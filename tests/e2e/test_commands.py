@@ -78,15 +78,6 @@ class DesktopCase(ClientCase):
     def call(self, command: str, args=None) -> dict:
         return self.service.call(self.page, (command, {} if args is None else args))[0]
 
-    def go(self, url: str) -> dict:
-        """Sends the page in the window to url (which must stay in the window) and returns its load report."""
-        mark = self.service.mark()
-        self.service.command(self.page, go=url)
-        report = self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top") and r["href"] == url,
-                                          since=mark, what=f"{url} to load in the window")
-        self.page = report["page"]
-        return report
-
     def info(self) -> dict:
         answer = self.call("desktop_info")
         self.assertTrue(answer["ok"], answer)

@@ -17,15 +17,6 @@ class HostileCase(ClientCase):
         self.client, self.win, report = self.start_client(*args, since=self.service.mark())
         self.page = report["page"]
 
-    def go(self, url: str) -> dict:
-        """Sends the page in the window to url (which stays in the window); its load report."""
-        mark = self.service.mark()
-        self.service.command(self.page, go=url)
-        report = self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top") and r["href"] == url,
-                                          since=mark, what=f"{url} to load in the window")
-        self.page = report["page"]
-        return report
-
     def info_answers(self):
         got = self.service.call(self.page, ("desktop_info", {}))[0]
         self.assertTrue(got["ok"], got)
