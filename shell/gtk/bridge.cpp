@@ -1,12 +1,13 @@
 #include "shell/gtk/bridge.hpp"
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/page_protocol.hpp"
+#include "shell/relay_batch.hpp"
 
 namespace vt::shell::gtk {
 
@@ -15,12 +16,16 @@ namespace {
 constexpr const char* handler_name = "vtops";
 constexpr const char* world_name = "vantiro-ops-bridge";
 
-// Isolated world, top frame: relays calls to the handler and its answers back. Each call
-// goes on as it came, with the address the document shows at that moment, read in this
-// world, where the page's scripts cannot change what `location` reports; its id is read only
-// for a refusal, whose answer the relay writes.
+// Isolated world, top frame: relays calls to the handler and its answers back. The calls made
+// in one turn of the page's event loop go on in one message, with the address the document
+// shows at that moment, read in this world, where the page's scripts cannot change what
+// `location` reports. A call's id is read here only for a refusal, whose answer the relay
+// writes. Answers that come after the reply arrive through __vt_ops_late, and only with this
+// document's token: a document that took the view's place gets none of its predecessor's.
 constexpr const char* relay_script = R"JS((() => {
   const handler = window.webkit.messageHandlers.vtops;
+  const token = Array.from(crypto.getRandomValues(new Uint8Array(16)),
+                           (b) => b.toString(16).padStart(2, "0")).join("");
   const answer = (text) =>
     document.dispatchEvent(new CustomEvent("__vt_ops_ipc_answer", { detail: text }));
   const refuse = (text, err) => {
@@ -30,57 +35,119 @@ constexpr const char* relay_script = R"JS((() => {
     if (typeof id !== "number") return;
     answer(JSON.stringify({ id, ok: false, error: String((err && err.message) || err) }));
   };
+  // A call goes at once while no message waits for its reply; calls made meanwhile wait for
+  // the end of the turn and go together.
+  let waiting = 0;
+  let batch = null;
+  const post = (at, texts) => {
+    waiting++;
+    handler.postMessage(token + "\n" + at + "\n" + texts.join("\n")).then((reply) => {
+      waiting--;
+      reply.split("\n").forEach((line, i) => {
+        if (line.startsWith("!")) refuse(texts[i], line.slice(1));
+        else if (line) answer(line);
+      });
+    }, (err) => {
+      waiting--;
+      texts.forEach((text) => refuse(text, err));
+    });
+  };
+  const flush = () => {
+    if (!batch) return;
+    const { at, texts } = batch;
+    batch = null;
+    post(at, texts);
+  };
   document.addEventListener("__vt_ops_ipc_call", (e) => {
-    const text = e.detail;
-    if (typeof text !== "string") return;
-    handler.postMessage({ call: text, at: location.href }).then(answer, (err) => refuse(text, err));
+    if (typeof e.detail !== "string") return;
+    // JSON.stringify writes no line break; one put in by hand can only stand between tokens.
+    const text = e.detail.replaceAll("\n", " ");
+    const at = location.href;
+    if (batch && batch.at !== at) flush();
+    if (!batch && waiting === 0) return post(at, [text]);
+    if (!batch) {
+      batch = { at, texts: [], size: 0 };
+      queueMicrotask(flush);
+    }
+    batch.texts.push(text);
+    batch.size += text.length;
+    if (batch.size >= 1 << 20) flush();
+  });
+  Object.defineProperty(globalThis, "__vt_ops_late", {
+    value: (t, text) => { if (t === token) answer(text); },
   });
 })();)JS";
+
+// The view, for answers that come after the reply; cleared when the view goes.
+struct ViewRef {
+  GWeakRef ref;
+  explicit ViewRef(WebKitWebView* view) { g_weak_ref_init(&ref, view); }
+  ~ViewRef() { g_weak_ref_clear(&ref); }
+  ViewRef(const ViewRef&) = delete;
+  ViewRef& operator=(const ViewRef&) = delete;
+};
 
 struct BridgeState {
   std::string label;
   OriginSource origin_of;
   const PageCallHandler* handler;
+  std::shared_ptr<ViewRef> view;
 };
 
-// The WebKit side of one answer: the pending reply and the script context it returns into.
-PageAnswer::Sender reply_sender(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto held = share<WebKitScriptMessageReply, webkit_script_message_reply_ref,
-                    webkit_script_message_reply_unref>(reply);
-  auto in = share<JSCContext, g_object_ref, g_object_unref>(context);
-  return [held, in](const std::string& text) {
-    GObjectPtr<JSCValue> value(jsc_value_new_string(in.get(), text.c_str()));
-    webkit_script_message_reply_return_value(held.get(), value.get());
-  };
-}
+// The answers of one message's calls: those given while the shell takes the calls in go into
+// the reply; later ones, on their own, to the document that sent them.
+struct Batch {
+  std::vector<std::string> lines;
+  bool replied = false;
+};
 
-// A string property of the relay's message object, or nullopt.
-std::optional<std::string> text_property(JSCValue* message, const char* name) {
-  GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
-  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  return std::string(GCharPtr(jsc_value_to_string(value.get())).get());
+PageAnswer::Sender batch_sender(std::shared_ptr<Batch> batch, std::size_t index,
+                                std::shared_ptr<ViewRef> view, std::string token) {
+  return [batch = std::move(batch), index, view = std::move(view),
+          token = std::move(token)](const std::string& text) {
+    if (!batch->replied) {
+      batch->lines[index] = text;
+      return;
+    }
+    GObjectPtr<WebKitWebView> target(static_cast<WebKitWebView*>(g_weak_ref_get(&view->ref)));
+    if (!target) return;
+    const std::string script = late_answer_script(token, text);
+    webkit_web_view_evaluate_javascript(target.get(), script.data(),
+                                        static_cast<gssize>(script.size()), world_name, nullptr,
+                                        nullptr, nullptr, nullptr);
+  };
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
-  const std::string malformed(malformed_call_text);
-  auto text = jsc_value_is_object(value) ? text_property(value, "call") : std::nullopt;
-  auto at = jsc_value_is_object(value) ? text_property(value, "at") : std::nullopt;
-  if (!text || !at) {
-    webkit_script_message_reply_return_error_message(reply, malformed.c_str());
+  GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+  auto message =
+      text ? parse_relay_message(text.get()) : std::unexpected(std::string(malformed_call_text));
+  if (!message) {
+    webkit_script_message_reply_return_error_message(reply, message.error().c_str());
     return TRUE;
   }
-  // The text is checked for size and depth before anything else reads it.
-  auto call = parse_page_call(*text);
-  if (!call) {
-    webkit_script_message_reply_return_error_message(reply, call.error().c_str());
-    return TRUE;
+  const PageOrigin origin = state->origin_of(message->at);
+  auto batch = std::make_shared<Batch>();
+  batch->lines.resize(message->calls.size());
+  const std::string token(message->token);
+  for (std::size_t i = 0; i < message->calls.size(); ++i) {
+    // Each text is checked for size and depth before anything else reads it.
+    auto call = parse_page_call(message->calls[i]);
+    if (!call) {
+      batch->lines[i] = refusal_line(call.error());
+      continue;
+    }
+    auto answer = std::make_shared<PageAnswer>(std::move(call->id),
+                                               batch_sender(batch, i, state->view, token));
+    (*state->handler)(state->label, origin, call->command, call->args,
+                      page_responder(std::move(answer), run_on_main));
   }
-  auto answer = std::make_shared<PageAnswer>(std::move(call->id),
-                                             reply_sender(reply, jsc_value_get_context(value)));
-  (*state->handler)(state->label, state->origin_of(*at), call->command, call->args,
-                    page_responder(std::move(answer), run_on_main));
+  batch->replied = true;
+  GObjectPtr<JSCValue> answers(
+      jsc_value_new_string(jsc_value_get_context(value), relay_reply(batch->lines).c_str()));
+  webkit_script_message_reply_return_value(reply, answers.get());
   return TRUE;
 }
 
@@ -98,12 +165,14 @@ void add_top_frame_script(WebKitUserContentManager* manager, const char* source,
   webkit_user_content_manager_add_script(manager, script.get());
 }
 
-void install_bridge(WebKitUserContentManager* manager, std::string label, OriginSource origin_of,
+void install_bridge(WebKitWebView* view, std::string label, OriginSource origin_of,
                     const PageCallHandler* handler) {
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   add_top_frame_script(manager, std::string(page_script).c_str(), nullptr);
   add_top_frame_script(manager, relay_script, world_name);
 
-  auto* state = new BridgeState{std::move(label), std::move(origin_of), handler};
+  auto* state = new BridgeState{std::move(label), std::move(origin_of), handler,
+                                std::make_shared<ViewRef>(view)};
   g_signal_connect_data(
       manager, (std::string("script-message-with-reply-received::") + handler_name).c_str(),
       G_CALLBACK(on_message), state,

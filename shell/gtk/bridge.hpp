@@ -24,9 +24,10 @@ using OriginSource = std::function<PageOrigin(std::string_view current)>;
 void add_top_frame_script(WebKitUserContentManager* manager, const char* source,
                           const char* world = nullptr);
 
-// Adds the scripts and the handler to `manager` (one per web view). Calls go to `handler`
-// with `label` and the origin `origin_of` reports; `handler` must outlive the manager.
-void install_bridge(WebKitUserContentManager* manager, std::string label, OriginSource origin_of,
+// Adds the scripts and the handler to the view's content manager, before its first load.
+// Calls go to `handler` with `label` and the origin `origin_of` reports; `handler` must
+// outlive the view.
+void install_bridge(WebKitWebView* view, std::string label, OriginSource origin_of,
                     const PageCallHandler* handler);
 
 }  // namespace vt::shell::gtk

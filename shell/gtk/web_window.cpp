@@ -69,14 +69,14 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
       navigation_handler_(std::move(options.navigation_handler)),
       offline_fallback_(options.offline_fallback) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  if (calls)
-    install_bridge(
-        content.get(), label_, [this](std::string_view current) { return origin(current); }, calls);
-  for (const auto& source : options.init_scripts)
-    add_top_frame_script(content.get(), source.c_str());
   // The view takes its own reference to the content manager.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", content.get(), nullptr));
+  if (calls)
+    install_bridge(
+        view_, label_, [this](std::string_view current) { return origin(current); }, calls);
+  for (const auto& source : options.init_scripts)
+    add_top_frame_script(content.get(), source.c_str());
 
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, options.title.c_str());

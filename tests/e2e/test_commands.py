@@ -323,6 +323,23 @@ class OfflineKey(DesktopCase):
                 self.assertEqual([i["secret"] for i in self.stored()], [got], "the keyring holds another value")
 
 
+    def test_a_slow_call_holds_up_no_other(self):
+        """Calls made together travel together; the keyring's answer comes after the reply,
+        and the calls made beside it are answered first, not when the keyring is done."""
+        self.open_client()
+        got = self.service.run(self.page, """
+          const ipc = window.__VT_OPS_IPC__;
+          const order = [];
+          const call = (name, command) =>
+            ipc.invoke(command).then((v) => { order.push(name); return v; });
+          const [before, key, after] = await Promise.all([
+            call("before", "desktop_info"), call("key", "desktop_offline_key"), call("after", "desktop_info")]);
+          return {key, platforms: [before.platform, after.platform], order};
+        """)
+        self.assertRegex(got["key"], KEY_PATTERN)
+        self.assertEqual(got["platforms"], ["linux", "linux"])
+        self.assertEqual(got["order"], ["before", "after", "key"])
+
     def test_locked_keyring_keeps_its_key(self):
         self.open_client()
         old = "k" * 44
