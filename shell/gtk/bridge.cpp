@@ -43,10 +43,11 @@ constexpr const char* relay_script = R"JS((() => {
     waiting++;
     handler.postMessage(token + "\n" + at + "\n" + texts.join("\n")).then((reply) => {
       waiting--;
-      reply.split("\n").forEach((line, i) => {
-        if (line.startsWith("!")) refuse(texts[i], line.slice(1));
-        else if (line) answer(line);
-      });
+      const lines = texts.length === 1 ? [reply] : reply.split("\n");
+      for (let i = 0; i < lines.length; i++) {
+        if (lines[i].startsWith("!")) refuse(texts[i], lines[i].slice(1));
+        else if (lines[i]) answer(lines[i]);
+      }
     }, (err) => {
       waiting--;
       texts.forEach((text) => refuse(text, err));
@@ -128,7 +129,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_return_error_message(reply, message.error().c_str());
     return TRUE;
   }
-  const PageOrigin origin = state->origin_of(message->at);
+  const PageOrigin& origin = state->origin_of(message->at);
   auto batch = std::make_shared<Batch>();
   batch->lines.resize(message->calls.size());
   const std::string token(message->token);

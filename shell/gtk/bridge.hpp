@@ -17,7 +17,7 @@ namespace vt::shell::gtk {
 
 // Asked for the origin of the page at the moment a call arrives, with the address the
 // calling document showed when it made the call.
-using OriginSource = std::function<PageOrigin(std::string_view current)>;
+using OriginSource = std::function<const PageOrigin&(std::string_view current)>;
 
 // Adds a script that runs in the top frame before the page's own scripts, in the page's
 // world (`world` nullptr) or in the named isolated world.

@@ -74,7 +74,8 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
                                        "user-content-manager", content.get(), nullptr));
   if (calls)
     install_bridge(
-        view_, label_, [this](std::string_view current) { return origin(current); }, calls);
+        view_, label_,
+        [this](std::string_view current) -> const PageOrigin& { return origin(current); }, calls);
   for (const auto& source : options.init_scripts)
     add_top_frame_script(content.get(), source.c_str());
 
@@ -113,9 +114,14 @@ WebWindow::~WebWindow() {
   }
 }
 
-PageOrigin WebWindow::origin(std::string_view current) const {
-  auto at = url::Url::parse(current);
-  return page_origin(committed_, at ? std::optional<url::Url>(std::move(*at)) : std::nullopt);
+const PageOrigin& WebWindow::origin(std::string_view current) {
+  if (!last_origin_ || last_origin_->first != current) {
+    auto at = url::Url::parse(current);
+    last_origin_.emplace(
+        std::string(current),
+        page_origin(committed_, at ? std::optional<url::Url>(std::move(*at)) : std::nullopt));
+  }
+  return last_origin_->second;
 }
 
 std::expected<void, std::string> WebWindow::show() {
@@ -260,6 +266,7 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   if (event != WEBKIT_LOAD_COMMITTED) return;
   WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
   self->committed_ = parse_uri(resource ? webkit_web_resource_get_uri(resource) : nullptr);
+  self->last_origin_.reset();
 }
 
 gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,

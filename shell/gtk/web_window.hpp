@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/command.hpp"
@@ -45,7 +46,9 @@ class WebWindow : public Window {
   // Where a call of the main frame's document comes from: the address the committed document
   // was loaded from (the view's own URI runs ahead of it while a new load is under way) and
   // `current`, the address the document showed when it called.
-  PageOrigin origin(std::string_view current) const;
+  // The last answer is kept until the address or the committed document changes: a page
+  // makes many calls from one address.
+  const PageOrigin& origin(std::string_view current);
 
  private:
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
@@ -72,6 +75,7 @@ class WebWindow : public Window {
   bool offline_fallback_ = false;
   std::optional<url::Url> committed_;     // where the main frame's document was loaded from
   std::optional<url::Url> program_load_;  // the latest load the program itself asked for
+  std::optional<std::pair<std::string, PageOrigin>> last_origin_;  // see origin()
   std::vector<std::function<void(WindowEvent&)>> handlers_;
   int last_x_ = -1, last_y_ = -1, last_width_ = -1, last_height_ = -1;  // last configure
 };
