@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -80,6 +81,28 @@ std::expected<void, std::string> sync_folder(const fs::path& folder) {
   return {};
 }
 
+// A writer killed between creating its temporary file and the rename leaves that file behind.
+// A live writer's file is seconds old at most, so older ones with the exact shape of the
+// name are removed; anything else in the folder is not looked at. Best effort: a file that
+// cannot be removed stays for the next write.
+constexpr auto stale_temporary_age = std::chrono::minutes(1);
+constexpr std::size_t temporary_suffix_length = 6;  // mkostemp's XXXXXX
+
+void remove_stale_temporaries(const fs::path& folder, std::string_view prefix) {
+  std::error_code error;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + temporary_suffix_length || !name.starts_with(prefix))
+      continue;
+    std::error_code ignored;
+    if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
+    const auto written = it->last_write_time(ignored);
+    if (ignored || now - written < stale_temporary_age) continue;
+    fs::remove(it->path(), ignored);
+  }
+}
+
 }  // namespace
 
 std::expected<std::optional<std::string>, std::string> read_file(const fs::path& path) {
@@ -118,10 +141,10 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
   // In the same folder, so the rename stays within one filesystem.
   // Appended piece by piece: GCC 12 at -O3 takes "." + a temporary string for an overlapping
   // copy (-Wrestrict).
-  std::string pattern = ".";
-  pattern += path.filename().string();
-  pattern += ".tmp-XXXXXX";
-  std::string temp_name = (folder / pattern).string();
+  std::string prefix = ".";
+  prefix += path.filename().string();
+  prefix += ".tmp-";
+  std::string temp_name = (folder / (prefix + "XXXXXX")).string();
   FileDescriptor fd(::mkostemp(temp_name.data(), O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(failure("cannot create a file in", folder, errno));
   const fs::path temp(temp_name);
@@ -146,6 +169,7 @@ std::expected<void, std::string> write_file_atomically(const fs::path& path, std
     ::unlink(temp.c_str());
     return std::unexpected(failure("cannot replace", path, error));
   }
+  remove_stale_temporaries(folder, prefix);
   return sync_folder(folder);
 }
 

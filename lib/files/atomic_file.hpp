@@ -18,7 +18,8 @@ namespace vt {
 // content, never a mix. Missing parent folders are created (0700). On failure the target is
 // left as it was and no temporary file remains; the one exception is a failed flush of the
 // folder after the rename, where the new content is in place but may not survive a crash.
-// `mode` holds the new file's permission bits (0600: owner read and write).
+// `mode` holds the new file's permission bits (0600: owner read and write). Temporary files
+// of this target that a killed writer left behind, a minute old or more, are removed.
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path,
                                                        std::string_view bytes,
                                                        unsigned mode = 0600);

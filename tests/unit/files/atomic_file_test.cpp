@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <span>
 #include <string>
 
 #include "tests/unit/files/temp_folder.hpp"
@@ -144,6 +147,35 @@ TEST_F(AtomicFile, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     ASSERT_TRUE(**read == old_content || **read == new_content)
         << "round " << round << ": " << (*read)->size() << " bytes";
   }
+}
+
+TEST_F(AtomicFile, TheNextWriteRemovesWhatKilledWritersLeft) {
+  const fs::path target = root / "settings.json";
+  const auto make = [&](const std::string& name, std::chrono::seconds age) {
+    std::ofstream(root / name) << "left";
+    fs::last_write_time(root / name, fs::file_time_type::clock::now() - age);
+  };
+  using std::chrono::seconds;
+  make(".settings.json.tmp-Ab3xYz", seconds(120));
+  make(".settings.json.tmp-Qq9Rr0", seconds(3600 * 24 * 30));
+  // A writer may be at work on these, or they are not ours.
+  const char* kept[] = {".settings.json.tmp-fresh1", ".settings.json.tmp-long123",
+                        ".settings.json.tmp-short",  ".window-state.json.tmp-Ab3xYz",
+                        "settings.json.tmp-Ab3xYz",  "notes.txt"};
+  make(kept[0], seconds(5));
+  for (const char* name : std::span(kept).subspan(1))
+    make(name, seconds(120));
+  fs::create_directory(root / ".settings.json.tmp-folder");
+  fs::last_write_time(root / ".settings.json.tmp-folder",
+                      fs::file_time_type::clock::now() - seconds(120));
+
+  ASSERT_TRUE(write_file_atomically(target, "new"));
+  EXPECT_FALSE(fs::exists(root / ".settings.json.tmp-Ab3xYz"));
+  EXPECT_FALSE(fs::exists(root / ".settings.json.tmp-Qq9Rr0"));
+  for (const char* name : kept)
+    EXPECT_TRUE(fs::exists(root / name)) << name;
+  EXPECT_TRUE(fs::is_directory(root / ".settings.json.tmp-folder"));
+  EXPECT_EQ(read_file(target).value(), "new");
 }
 
 }  // namespace
