@@ -47,6 +47,7 @@ struct Backend {
   const AppContext* context = nullptr;  // once this copy is the primary one
   GtkApplication* gtk_app = nullptr;
 
+  std::unique_ptr<SandboxProbe> sandbox_probe;  // started before registration
   std::optional<FileLock> instance_lock;
   std::optional<std::string> error;
   std::optional<int> exit_code;
@@ -199,7 +200,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
                    program.c_str());
     }
     // Before any web process starts: the sandbox applies to processes started after it.
-    enable_web_sandbox(web, b.web_extensions);
+    enable_web_sandbox(web, b.web_extensions, b.sandbox_probe->result());
     g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
                      &b);
     register_local_scheme(web, &ctx.assets);
@@ -348,6 +349,7 @@ std::expected<int, std::string> run_loop(int argc, char** argv, const BackendOpt
 
   Backend b(options, std::move(hooks));
   if (options.timings) options.timings->mark("application start");
+  b.sandbox_probe = std::make_unique<SandboxProbe>();
   GObjectPtr<GtkApplication> gtk_app(
       gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
   b.gtk_app = gtk_app.get();

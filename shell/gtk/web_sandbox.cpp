@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "shell/gtk/handle.hpp"
 
@@ -49,8 +50,29 @@ std::expected<void, std::string> probe_web_sandbox() {
   return {};
 }
 
-void enable_web_sandbox(WebKitWebContext* context, const std::string& extension_dir) {
-  if (auto usable = probe_web_sandbox(); !usable) {
+SandboxProbe::SandboxProbe() {
+  thread_ = g_thread_try_new(
+      "vt-sandbox-probe",
+      [](gpointer self) -> gpointer {
+        static_cast<SandboxProbe*>(self)->result_.emplace(probe_web_sandbox());
+        return nullptr;
+      },
+      this, nullptr);
+}
+
+SandboxProbe::~SandboxProbe() {
+  if (thread_) g_thread_join(std::exchange(thread_, nullptr));
+}
+
+const std::expected<void, std::string>& SandboxProbe::result() {
+  if (thread_) g_thread_join(std::exchange(thread_, nullptr));
+  if (!result_) result_.emplace(probe_web_sandbox());
+  return *result_;
+}
+
+void enable_web_sandbox(WebKitWebContext* context, const std::string& extension_dir,
+                        const std::expected<void, std::string>& usable) {
+  if (!usable) {
     std::fprintf(stderr, "Vantiro Ops: web pages run without WebKit's sandbox: %s\n",
                  usable.error().c_str());
     return;
