@@ -147,6 +147,8 @@ class Answers(DesktopCase):
         ({"id": 800000008, "command": "desktop_status", "bytes": [0, 255]},
          rejected("invalid args `online` for command `desktop_status`: command desktop_status expected a value for "
                   "key online but the IPC call used a bytes payload")),
+        # Line breaks between the JSON tokens, written by hand: still one call, and it runs.
+        ('{"id": 800000009,\n "command": "desktop_badge",\n "args": {"count": 0}}', answered()),
     ]
     SEND_RAW = """
       const send = (text) => new Promise((done) => {
@@ -174,7 +176,7 @@ class Answers(DesktopCase):
 
     def test_malformed_calls(self):
         self.open_client()
-        texts = [json.dumps(call) for call, _ in self.RAW]
+        texts = [call if isinstance(call, str) else json.dumps(call) for call, _ in self.RAW]
         got = self.service.run(self.page, self.SEND_RAW % json.dumps(texts))
         for (call, want), answer in zip(self.RAW, got):
             with self.subTest(call=call):
