@@ -259,8 +259,10 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
       b.hooks.page_call(*b.app, label, origin, key, call_args, std::move(respond));
     }
   };
+  WindowServices services{b.notifier.get(), b.opener.get(), config_dir(ctx),
+                          !ctx.config->variant.dev_ca_pem.empty()};
   b.windows = std::make_unique<GtkWindowFacility>(b.gtk_app, web, b.window_state.get(), &b.trust,
-                                                  &b.page_calls);
+                                                  &b.page_calls, std::move(services));
   if (timings) watch_first_load(*b.windows, *timings);
   set_default_icon(ctx);
 

@@ -64,10 +64,11 @@ LoadFailure load_failure(const GError* error) {
 }  // namespace
 
 WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options,
-                     const PageCallHandler* calls)
+                     const PageCallHandler* calls, const WindowServices& services)
     : label_(std::move(options.label)),
       navigation_handler_(std::move(options.navigation_handler)),
-      offline_fallback_(options.offline_fallback) {
+      offline_fallback_(options.offline_fallback),
+      services_(services) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   // The view takes its own reference to the content manager.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,

@@ -12,6 +12,7 @@
 
 #include "shell/command.hpp"
 #include "shell/facilities/window.hpp"
+#include "shell/gtk/window_services.hpp"
 
 namespace vt::shell::gtk {
 
@@ -20,7 +21,7 @@ class WebWindow : public Window {
   // Builds the window, still hidden, and starts loading options.url. The page's command
   // calls go to `calls` (which must outlive the window); nullptr gives the page no bridge.
   WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptions options,
-            const PageCallHandler* calls);
+            const PageCallHandler* calls, const WindowServices& services);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -73,6 +74,7 @@ class WebWindow : public Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool offline_fallback_ = false;
+  WindowServices services_;
   std::optional<url::Url> committed_;     // where the main frame's document was loaded from
   std::optional<url::Url> program_load_;  // the latest load the program itself asked for
   std::optional<std::pair<std::string, PageOrigin>> last_origin_;  // see origin()

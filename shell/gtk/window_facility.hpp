@@ -10,6 +10,7 @@
 
 #include "shell/gtk/dev_trust.hpp"
 #include "shell/gtk/web_window.hpp"
+#include "shell/gtk/window_services.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
 
 namespace vt::shell::gtk {
@@ -17,8 +18,13 @@ namespace vt::shell::gtk {
 class GtkWindowFacility : public WindowFacility {
  public:
   GtkWindowFacility(GtkApplication* app, WebKitWebContext* context, WindowStateTracker* tracker,
-                    DevTrust* trust, const PageCallHandler* calls)
-      : app_(app), context_(context), tracker_(tracker), trust_(trust), calls_(calls) {}
+                    DevTrust* trust, const PageCallHandler* calls, WindowServices services)
+      : app_(app),
+        context_(context),
+        tracker_(tracker),
+        trust_(trust),
+        calls_(calls),
+        services_(std::move(services)) {}
 
   std::expected<Window*, std::string> create(WindowOptions options) override;
   Window* get(std::string_view label) override;
@@ -38,6 +44,7 @@ class GtkWindowFacility : public WindowFacility {
   WindowStateTracker* tracker_;
   DevTrust* trust_;
   const PageCallHandler* calls_;
+  WindowServices services_;
   std::unordered_map<std::string, std::unique_ptr<WebWindow>> windows_;
 };
 

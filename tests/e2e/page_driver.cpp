@@ -8,6 +8,41 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <vector>
+
+#include "driver.hpp"
+
+namespace vtops_e2e {
+
+std::vector<DriverInit>& drivers() {
+  static std::vector<DriverInit> all;
+  return all;
+}
+
+bool add_driver(DriverInit init) {
+  drivers().push_back(init);
+  return true;
+}
+
+void register_object(GDBusConnection* bus, const char* path, const char* xml,
+                     const GDBusInterfaceVTable* vtable) {
+  GError* error = nullptr;
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, &error);
+  if (!node) {
+    g_warning("driver: %s", error->message);
+    g_error_free(error);
+    return;
+  }
+  if (!g_dbus_connection_register_object(bus, path, node->interfaces[0], vtable, nullptr, nullptr,
+                                         &error)) {
+    g_warning("driver: %s", error->message);
+    g_error_free(error);
+  }
+  g_dbus_node_info_unref(node);
+}
+
+}  // namespace vtops_e2e
+
 namespace {
 
 constexpr const char* object_path = "/org/vtops/e2e/PageDriver";
@@ -70,6 +105,13 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
                                                  on_finished, invocation);
 }
 
+void register_page_driver(GDBusConnection* bus) {
+  static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
+  vtops_e2e::register_object(bus, object_path, interface_xml, &vtable);
+}
+
+const bool registered = vtops_e2e::add_driver(register_page_driver);
+
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
@@ -80,13 +122,7 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
     g_error_free(error);
     return;
   }
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(interface_xml, nullptr);
-  static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
-  if (!g_dbus_connection_register_object(bus, object_path, node->interfaces[0], &vtable, nullptr,
-                                         nullptr, &error)) {
-    g_warning("page driver: %s", error->message);
-    g_error_free(error);
-  }
-  g_dbus_node_info_unref(node);
-  // The connection stays referenced for the life of the process, as the object needs it.
+  for (vtops_e2e::DriverInit init : vtops_e2e::drivers())
+    init(bus);
+  // The connection stays referenced for the life of the process, as the objects need it.
 }

@@ -27,3 +27,33 @@ def run(bus, body: str):
     """Runs body as an async function in the page the client shows; returns its result."""
     (text,) = bus.call(APP_ID, PATH, INTERFACE, "Run", GLib.Variant("(s)", (body,)), "(s)")
     return json.loads(text)
+
+
+DIALOGS_PATH = "/org/vtops/e2e/Dialogs"
+DIALOGS_INTERFACE = "org.vtops.e2e.Dialogs"
+GTK_RESPONSE_CANCEL = -6
+
+
+def dialogs(bus) -> list:
+    """The client's visible toplevel windows: {"type": GType name, "title", "modal"}."""
+    (text,) = bus.call(APP_ID, DIALOGS_PATH, DIALOGS_INTERFACE, "List", None, "(s)")
+    return json.loads(text)
+
+
+def open_dialogs(bus, type_name: str) -> list:
+    return [d for d in dialogs(bus) if d["type"] == type_name]
+
+
+def choose_files(bus, paths: list):
+    """Fills the open file chooser with paths (a save dialog: the first one) and accepts it."""
+    (error,) = bus.call(APP_ID, DIALOGS_PATH, DIALOGS_INTERFACE, "ChooseFiles",
+                        GLib.Variant("(as)", ([str(p) for p in paths],)), "(s)")
+    if error:
+        raise AssertionError(f"file chooser: {error}")
+
+
+def respond(bus, type_name: str, response: int) -> bool:
+    """Answers the first visible dialog of that GType name; False when there is none."""
+    (found,) = bus.call(APP_ID, DIALOGS_PATH, DIALOGS_INTERFACE, "Respond",
+                        GLib.Variant("(si)", (type_name, response)), "(b)")
+    return found
