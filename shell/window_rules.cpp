@@ -98,4 +98,27 @@ bool would_save_response(bool can_show, std::optional<std::string_view> content_
   return false;
 }
 
+bool may_download(const std::optional<url::Url>& committed, const url::Url& service,
+                  const DownloadRequest& request) {
+  if (!committed || !is_web_scheme(*committed)) return false;
+  const std::string origin = service.origin();
+  if (committed->origin() != origin) return false;
+  if (request.user_asked) return true;
+  const url::Url& address = request.address;
+  switch (request.start) {
+    case DownloadStart::main_frame_response:
+      return true;  // its navigation passed the navigation policy
+    case DownloadStart::frame_response:
+      // A service address alone is not enough: a foreign frame may navigate itself there.
+      return address.origin() == origin && request.fetch_site == "same-origin";
+    case DownloadStart::direct:
+      // blob: addresses carry the origin that made them; the engine honours "download" on
+      // http(s) links of the linking document's own origin only.
+      if (address.scheme() == "data") return !request.foreign_frames;
+      if (address.scheme() == "blob" || is_web_scheme(address)) return address.origin() == origin;
+      return false;
+  }
+  return false;
+}
+
 }  // namespace vt::shell

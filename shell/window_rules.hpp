@@ -76,10 +76,33 @@ enum class LoadFailure {
 
 // Whether a frame's response is one the engine would save instead of show: a type it cannot
 // show, or a Content-Disposition header (nullopt: none) of a type other than "inline" (RFC
-// 6266 treats unknown types as "attachment"). The program has no download interface, so
-// such a response is dropped, in any frame.
+// 6266 treats unknown types as "attachment").
 [[nodiscard]] bool would_save_response(bool can_show,
                                        std::optional<std::string_view> content_disposition);
+
+// How a download reached the window.
+enum class DownloadStart {
+  main_frame_response,  // the main frame's own navigation answered with a file
+  frame_response,       // a frame's navigation did
+  direct,  // no response was judged first: a link with "download", a blob: or data: address
+};
+
+struct DownloadRequest {
+  DownloadStart start = DownloadStart::direct;
+  url::Url address;  // what would be saved
+  // A frame response's Sec-Fetch-Site: how the one who navigated the frame relates to it.
+  std::optional<std::string_view> fetch_site;
+  // The page holds (or held) a frame of another origin: a data: address names no maker.
+  bool foreign_frames = false;
+  bool user_asked = false;  // the user's own save entry of the context menu
+};
+
+// Only the service's own pages save files, and only what they made themselves: the main
+// frame's document (`committed`, nullopt before any) must be on `service`'s origin, and the
+// download must come from it or a frame of the same origin. A frame of another origin (an
+// advertisement, a widget) can neither make the client ask nor write.
+[[nodiscard]] bool may_download(const std::optional<url::Url>& committed, const url::Url& service,
+                                const DownloadRequest& request);
 
 // A failed main-frame load of `url` (nullopt when it does not parse). A mail or phone
 // address that was not cancelled goes to the handler, which hands it out.

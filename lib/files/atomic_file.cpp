@@ -193,6 +193,33 @@ std::expected<void, std::string> write_new_file(const fs::path& path, std::strin
   return {};
 }
 
+std::expected<void, std::string> settle_partial_file(const fs::path& partial,
+                                                     const fs::path& target) {
+  auto give_up = [&](std::string_view what, const fs::path& path, int error) {
+    ::unlink(partial.c_str());
+    return std::unexpected(failure(what, path, error));
+  };
+  FileDescriptor fd(::open(partial.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) return give_up("cannot open", partial, errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return give_up("cannot read", partial, errno);
+  if (!S_ISREG(info.st_mode)) return give_up("not a regular file:", partial, EINVAL);
+  const mode_t kept = info.st_mode & 0666;
+  if (kept != (info.st_mode & 07777) && ::fchmod(fd.get(), kept) != 0) {
+    return give_up("cannot change the mode of", partial, errno);
+  }
+  if (::fsync(fd.get()) != 0) return give_up("cannot flush", partial, errno);
+  fd.close();
+  if (::rename(partial.c_str(), target.c_str()) != 0)
+    return give_up("cannot rename to", target, errno);
+  // The rename itself survives a crash only once its folder is flushed; a failure here leaves
+  // the file in place all the same.
+  FileDescriptor folder(::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+  return {};
+}
+
 std::expected<std::optional<FileLock>, std::string> FileLock::try_take(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(failure("cannot open", path, errno));

@@ -31,6 +31,13 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
                                                               std::string_view bytes,
                                                               unsigned mode = 0600);
 
+// Puts a file that another writer finished under a temporary name in its place: flushes
+// `partial` to disk, drops its execute bits (a saved file is data, never a program) and renames
+// it to `target`, replacing what is there. `partial` must be a regular file (a link is not
+// followed). On failure `partial` is removed and `target` is left as it was.
+[[nodiscard]] std::expected<void, std::string> settle_partial_file(
+    const std::filesystem::path& partial, const std::filesystem::path& target);
+
 // An exclusive advisory lock on a file, held while the object lives; the kernel drops it when
 // the process dies.
 class FileLock {

@@ -70,6 +70,7 @@ struct Backend {
   std::unique_ptr<HttpUpdaterFacility> updater;
   PageCallHandler page_calls;
   std::unique_ptr<GtkWindowFacility> windows;
+  std::unique_ptr<Downloads> downloads;
   std::unique_ptr<App> app;
 
   ~Backend() {
@@ -204,7 +205,6 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
     g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
                      &b);
     register_local_scheme(web, &ctx.assets);
-    refuse_downloads(web);
     if (!b.options.start_host.empty()) {
       webkit_web_context_prefetch_dns(web, b.options.start_host.c_str());
     }
@@ -261,6 +261,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
   };
   WindowServices services{b.notifier.get(), b.opener.get(), config_dir(ctx),
                           !ctx.config->variant.dev_ca_pem.empty()};
+  b.downloads = std::make_unique<Downloads>(web, services);
   b.windows = std::make_unique<GtkWindowFacility>(b.gtk_app, web, b.window_state.get(), &b.trust,
                                                   &b.page_calls, std::move(services));
   if (timings) watch_first_load(*b.windows, *timings);

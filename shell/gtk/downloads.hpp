@@ -1,14 +1,53 @@
-// The program has no download interface: nothing a page, a frame or a link asks for is saved.
+// Saving files the service's pages offer: a native save dialog, then the file written under a
+// temporary name beside its target and renamed when whole; a notification when it is done.
+// Which downloads may ask at all is the window's decision (WebWindow::admits_download); every
+// other download is cancelled as it starts, before it has anywhere to write.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "shell/gtk/handle.hpp"
+#include "shell/gtk/window_services.hpp"
+
 namespace vt::shell::gtk {
 
-// Cancels every download of `context` as it starts, before it has a destination, so no
-// file is created. Responses the window would save are dropped earlier (the window's
-// response decision); this catches what starts as a download without one, such as a link
-// with a "download" attribute.
-void refuse_downloads(WebKitWebContext* context);
+class Downloads {
+ public:
+  Downloads(WebKitWebContext* context, WindowServices services);
+  ~Downloads();
+  Downloads(const Downloads&) = delete;
+  Downloads& operator=(const Downloads&) = delete;
+
+  // Downloads that wait for their save dialog while another one is open; more are cancelled,
+  // so a page cannot pile up questions.
+  static constexpr std::size_t max_waiting = 4;
+
+  struct Transfer;
+
+ private:
+  static void on_started(WebKitWebContext*, WebKitDownload*, gpointer);
+  static gboolean on_decide_destination(WebKitDownload*, gchar*, gpointer);
+  static void on_failed(WebKitDownload*, GError*, gpointer);
+  static void on_finished(WebKitDownload*, gpointer);
+  static void on_dialog_response(GtkNativeDialog*, gint, gpointer);
+
+  void ask_next();
+  void ask(Transfer& t);
+  void complete(Transfer& t);
+  void fail(Transfer& t, const std::string& reason);
+  void forget(Transfer& t);
+
+  WebKitWebContext* context_;
+  WindowServices services_;
+  std::list<std::unique_ptr<Transfer>> transfers_;
+  std::deque<Transfer*> waiting_;  // for the dialog, in order
+  Transfer* asking_ = nullptr;     // the one whose dialog is open
+};
 
 }  // namespace vt::shell::gtk

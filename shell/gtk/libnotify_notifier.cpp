@@ -35,13 +35,33 @@ std::string as_text(std::string_view body) {
 
 }  // namespace
 
-std::expected<void, std::string> LibnotifyNotifier::show(std::string_view title,
-                                                         std::string_view body) {
+GObjectPtr<NotifyNotification> LibnotifyNotifier::make(std::string_view title,
+                                                       std::string_view body) {
   const std::string t(title), b = as_text(body);
   GObjectPtr<NotifyNotification> n(notify_notification_new(t.c_str(), b.c_str(), nullptr));
+  notify_notification_set_hint(n.get(), "desktop-entry", g_variant_new_string(g_get_prgname()));
+  return n;
+}
+
+std::expected<void, std::string> LibnotifyNotifier::show(std::string_view title,
+                                                         std::string_view body) {
+  GObjectPtr<NotifyNotification> n = make(title, body);
   // The body click of most notification servers is the "default" action.
   notify_notification_add_action(n.get(), "default", "Öffnen", on_default_action, this, nullptr);
-  notify_notification_set_hint(n.get(), "desktop-entry", g_variant_new_string(g_get_prgname()));
+  return show_and_keep(std::move(n));
+}
+
+std::expected<void, std::string> LibnotifyNotifier::show_with_action(
+    std::string_view title, std::string_view body, std::function<void()> clicked) {
+  GObjectPtr<NotifyNotification> n = make(title, body);
+  notify_notification_add_action(
+      n.get(), "default", "Öffnen", on_own_action, new std::function<void()>(std::move(clicked)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  return show_and_keep(std::move(n));
+}
+
+std::expected<void, std::string> LibnotifyNotifier::show_and_keep(
+    GObjectPtr<NotifyNotification> n) {
   GError* raw = nullptr;
   if (!notify_notification_show(n.get(), &raw)) return error_value(raw, "notification not shown");
   g_signal_connect(n.get(), "closed", G_CALLBACK(on_closed), this);
@@ -52,6 +72,11 @@ std::expected<void, std::string> LibnotifyNotifier::show(std::string_view title,
 void LibnotifyNotifier::on_default_action(NotifyNotification*, char*, gpointer data) {
   auto* self = static_cast<LibnotifyNotifier*>(data);
   if (self->activated_) self->activated_();
+}
+
+void LibnotifyNotifier::on_own_action(NotifyNotification*, char*, gpointer data) {
+  auto* clicked = static_cast<std::function<void()>*>(data);
+  if (*clicked) (*clicked)();
 }
 
 void LibnotifyNotifier::on_closed(NotifyNotification* n, gpointer data) {

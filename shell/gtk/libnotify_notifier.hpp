@@ -20,10 +20,16 @@ class LibnotifyNotifier : public Notifier {
   LibnotifyNotifier& operator=(const LibnotifyNotifier&) = delete;
 
   std::expected<void, std::string> show(std::string_view title, std::string_view body) override;
+  std::expected<void, std::string> show_with_action(std::string_view title, std::string_view body,
+                                                    std::function<void()> clicked) override;
   void on_activated(std::function<void()> handler) override { activated_ = std::move(handler); }
 
  private:
   static void on_default_action(NotifyNotification*, char*, gpointer);
+  static void on_own_action(NotifyNotification*, char*, gpointer);
+  // Shows `n`, whose default action is already set, and keeps it until it closes.
+  std::expected<void, std::string> show_and_keep(GObjectPtr<NotifyNotification> n);
+  static GObjectPtr<NotifyNotification> make(std::string_view title, std::string_view body);
   static void on_closed(NotifyNotification*, gpointer);
 
   std::function<void()> activated_;

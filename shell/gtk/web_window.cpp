@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/launcher_entry.hpp"
@@ -12,6 +14,15 @@
 namespace vt::shell::gtk {
 
 namespace {
+
+// A download the page started itself, or (`user_asked`) one the user asked for.
+DownloadRequest direct_download(url::Url address, bool user_asked) {
+  return DownloadRequest{.start = DownloadStart::direct,
+                         .address = std::move(address),
+                         .fetch_site = std::nullopt,
+                         .foreign_frames = false,
+                         .user_asked = user_asked};
+}
 
 std::expected<void, std::string> gone() {
   return std::unexpected(std::string("window is gone"));
@@ -35,6 +46,20 @@ std::optional<LinkClick> link_click(WebKitNavigationAction* action) {
                    (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
                    (modifiers & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0,
                    webkit_navigation_action_is_user_gesture(action) != FALSE};
+}
+
+// Where the view's window is found again (a download names only the view).
+constexpr const char* window_key = "vtops-web-window";
+
+// Downloads the engine did not start yet but that this window let through, at most; a page
+// that asks for many without their start is not owed them all.
+constexpr std::size_t max_let_through = 8;
+
+std::optional<std::string_view> request_header(WebKitURIRequest* request, const char* name) {
+  SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
+  const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+  if (!value) return std::nullopt;
+  return std::string_view(value);
 }
 
 std::optional<std::string_view> content_disposition(WebKitURIResponse* response) {
@@ -68,7 +93,8 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
     : label_(std::move(options.label)),
       navigation_handler_(std::move(options.navigation_handler)),
       offline_fallback_(options.offline_fallback),
-      services_(services) {
+      services_(services),
+      first_page_(options.url) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   // The view takes its own reference to the content manager.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -89,6 +115,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
     limits.min_height = options.min_height;
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
   }
+  g_object_set_data(G_OBJECT(view_), window_key, this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
@@ -109,9 +136,48 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
 
 WebWindow::~WebWindow() {
   if (window_) {
+    g_object_set_data(G_OBJECT(view_), window_key, nullptr);
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(view_, this);
     gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+WebWindow* WebWindow::of(WebKitWebView* view) {
+  return view ? static_cast<WebWindow*>(g_object_get_data(G_OBJECT(view), window_key)) : nullptr;
+}
+
+bool WebWindow::may_download_now(DownloadRequest request) const {
+  request.foreign_frames = foreign_frames_;
+  return may_download(committed_, first_page_, request);
+}
+
+bool WebWindow::may_save() const {
+  return committed_ && may_download(committed_, first_page_, direct_download(*committed_, true));
+}
+
+void WebWindow::let_download_through(std::string_view uri) {
+  if (downloads_let_through_.size() >= max_let_through) {
+    downloads_let_through_.erase(downloads_let_through_.begin());
+  }
+  downloads_let_through_.emplace_back(uri);
+}
+
+bool WebWindow::admits_download(std::string_view uri) {
+  if (auto it = std::ranges::find(downloads_let_through_, uri);
+      it != downloads_let_through_.end()) {
+    downloads_let_through_.erase(it);
+    return true;
+  }
+  auto address = url::Url::parse(uri);
+  return address && may_download_now(direct_download(std::move(*address), false));
+}
+
+void WebWindow::expect_user_download(std::string_view uri) {
+  auto address = url::Url::parse(uri);
+  if (!address) return;
+  if (may_download_now(direct_download(std::move(*address), true))) {
+    let_download_through(uri);
   }
 }
 
@@ -236,11 +302,31 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
-      // The engine's own answer to these would be a download, in any frame.
+      // The engine's own answer to these would be a download, in any frame: only the
+      // service's own documents may have one.
       if (would_save_response(
               webkit_response_policy_decision_is_mime_type_supported(response_decision),
               content_disposition(response))) {
-        webkit_policy_decision_ignore(decision);
+        const bool main_frame =
+            webkit_response_policy_decision_is_main_frame_main_resource(response_decision);
+        WebKitURIRequest* request = webkit_response_policy_decision_get_request(response_decision);
+        auto address = parse_uri(webkit_uri_response_get_uri(response));
+        if (address && self->may_download_now(
+                           DownloadRequest{.start = main_frame ? DownloadStart::main_frame_response
+                                                               : DownloadStart::frame_response,
+                                           .address = *address,
+                                           .fetch_site = request_header(request, "Sec-Fetch-Site"),
+                                           .foreign_frames = false,
+                                           .user_asked = false})) {
+          // The download names the request's address, which a redirect makes differ.
+          if (const char* asked = request ? webkit_uri_request_get_uri(request) : nullptr) {
+            self->let_download_through(asked);
+          }
+          self->let_download_through(address->href());
+          webkit_policy_decision_download(decision);
+        } else {
+          webkit_policy_decision_ignore(decision);
+        }
         return TRUE;
       }
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
@@ -268,6 +354,7 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
   self->committed_ = parse_uri(resource ? webkit_web_resource_get_uri(resource) : nullptr);
   self->last_origin_.reset();
+  self->foreign_frames_ = false;
 }
 
 gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
@@ -298,6 +385,10 @@ gboolean WebWindow::on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertif
 // The web process stopped a main-frame navigation before its request left, because the
 // address belongs to the system opener. The window's own policy decides again and opens it.
 gboolean WebWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (webext::foreign_frame_message == webkit_user_message_get_name(message)) {
+    static_cast<WebWindow*>(data)->foreign_frames_ = true;
+    return TRUE;
+  }
   if (webext::open_external_message != webkit_user_message_get_name(message)) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) return TRUE;
@@ -356,6 +447,7 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEvent* event, gpointer data) {
 
 void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
+  if (self->view_) g_object_set_data(G_OBJECT(self->view_), window_key, nullptr);
   WindowEvent event{WindowEvent::Kind::destroyed};
   self->emit(event);
   self->window_ = nullptr;

@@ -13,6 +13,7 @@
 #include "shell/command.hpp"
 #include "shell/facilities/window.hpp"
 #include "shell/gtk/window_services.hpp"
+#include "shell/window_rules.hpp"
 
 namespace vt::shell::gtk {
 
@@ -39,6 +40,18 @@ class WebWindow : public Window {
   std::expected<void, std::string> navigate(const url::Url& url) override;
   std::expected<void, std::string> set_badge(std::optional<std::uint32_t> count) override;
   void on_event(std::function<void(WindowEvent&)> handler) override;
+
+  // The window showing `view`, nullptr for another view or one whose window is gone.
+  static WebWindow* of(WebKitWebView* view);
+
+  // Whether a download that just started for `uri` may ask where to save it: one this window
+  // let through at its response, one the user asked for, or one the page itself started
+  // (window rules, may_download). Each let-through counts once.
+  [[nodiscard]] bool admits_download(std::string_view uri);
+  // The user asked to save `uri` (an image, a link) through the window's own menu.
+  void expect_user_download(std::string_view uri);
+  // Whether the page shown now may save files at all.
+  [[nodiscard]] bool may_save() const;
 
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
@@ -68,6 +81,8 @@ class WebWindow : public Window {
   static void on_destroy(GtkWidget*, gpointer);
 
   void emit(WindowEvent& event);
+  void let_download_through(std::string_view uri);
+  bool may_download_now(DownloadRequest request) const;
 
   std::string label_;
   NavigationHandler navigation_handler_;
@@ -77,6 +92,9 @@ class WebWindow : public Window {
   WindowServices services_;
   std::optional<url::Url> committed_;     // where the main frame's document was loaded from
   std::optional<url::Url> program_load_;  // the latest load the program itself asked for
+  url::Url first_page_;                   // the service whose pages may save files
+  bool foreign_frames_ = false;           // the committed document holds a foreign frame
+  std::vector<std::string> downloads_let_through_;                 // see admits_download()
   std::optional<std::pair<std::string, PageOrigin>> last_origin_;  // see origin()
   std::vector<std::function<void(WindowEvent&)>> handlers_;
   int last_x_ = -1, last_y_ = -1, last_width_ = -1, last_height_ = -1;  // last configure

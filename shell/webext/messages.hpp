@@ -9,6 +9,10 @@ namespace vt::shell::webext {
 // window hands the address (the message's string parameter) to the system opener.
 inline constexpr std::string_view open_external_message = "vtops-open-external";
 
+// Web process → window: the page in the view got a frame of another origin than its main
+// frame's (no parameters). Holds until the main frame's next document.
+inline constexpr std::string_view foreign_frame_message = "vtops-foreign-frame";
+
 // The initialisation data of the extension: a{ss} with these keys.
 inline constexpr std::string_view service_host_key = "service-host";
 inline constexpr std::string_view default_service_host_key = "default-service-host";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/webext/frame_watch.hpp"
 #include "shell/webext/guard.hpp"
 #include "shell/webext/messages.hpp"
 
@@ -28,4 +29,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
                                        lookup(data, webext::default_service_host_key),
                                        lookup(data, webext::bare_service_domain_key)};
   webext::install_guard(extension, webext::make_request_policy(settings));
+  webext::watch_frames(extension);
 }

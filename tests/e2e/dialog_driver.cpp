@@ -1,6 +1,7 @@
 // The runner's view of the client's own dialogs (part of the driver module, driver.hpp):
 //   /org/vtops/e2e/Dialogs  org.vtops.e2e.Dialogs
-//     List() -> (s json)             visible toplevel windows: [{"type", "title", "modal"}]
+//     List() -> (s json)             visible toplevel windows: [{"type", "title", "modal"}], a
+//                                    file chooser also with "name" and "folder" as it shows them
 //     ChooseFiles(as paths) -> (s)   fills the open file chooser with `paths` (a save dialog: the
 //                                    first one's folder and name) and accepts it; "" or an error
 //     Respond(s type, i id) -> (b)   answers the first visible dialog of that GType name
@@ -50,22 +51,63 @@ GtkWindow* first_of_type(const char* type) {
   return nullptr;
 }
 
+// The bytes of `text` in hexadecimal (empty for none): names may hold anything.
+gchar* hex(const gchar* text) {
+  GString* out = g_string_new("");
+  for (const gchar* c = text; c && *c; ++c)
+    g_string_append_printf(out, "%02x", static_cast<unsigned char>(*c));
+  return g_string_free(out, FALSE);
+}
+
 std::string list_json() {
   GString* out = g_string_new("[");
   bool first = true;
   for (GtkWindow* w : visible_toplevels()) {
     const char* title = gtk_window_get_title(w);
     gchar* quoted = g_strescape(title ? title : "", nullptr);
-    g_string_append_printf(out, "%s{\"type\": \"%s\", \"title\": \"%s\", \"modal\": %s}",
+    g_string_append_printf(out, "%s{\"type\": \"%s\", \"title\": \"%s\", \"modal\": %s",
                            first ? "" : ", ", G_OBJECT_TYPE_NAME(w), quoted,
                            gtk_window_get_modal(w) ? "true" : "false");
     g_free(quoted);
+    if (GTK_IS_FILE_CHOOSER(w)) {
+      // As hexadecimal bytes: a name may hold anything, and the runner compares bytes.
+      gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(w));
+      gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(w));
+      gchar* name_hex = hex(name);
+      gchar* folder_hex = hex(folder);
+      g_string_append_printf(out, ", \"name_hex\": \"%s\", \"folder_hex\": \"%s\"", name_hex,
+                             folder_hex);
+      g_free(name_hex);
+      g_free(folder_hex);
+      g_free(name);
+      g_free(folder);
+    }
+    g_string_append(out, "}");
     first = false;
   }
   g_string_append(out, "]");
   std::string json(out->str);
   g_string_free(out, TRUE);
   return json;
+}
+
+// Answers a dialog once the runner has its reply: a dialog may run a nested loop of its own
+// (GTK asks before replacing a file), which the runner's next call must be able to reach.
+struct LaterResponse {
+  GtkDialog* dialog;
+  gint response;
+};
+
+void respond_later(GtkDialog* dialog, gint response) {
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* later = static_cast<LaterResponse*>(data);
+        gtk_dialog_response(later->dialog, later->response);
+        g_object_unref(later->dialog);
+        delete later;
+        return G_SOURCE_REMOVE;
+      },
+      new LaterResponse{GTK_DIALOG(g_object_ref(dialog)), response});
 }
 
 // An open dialog's chooser selects files only once it has read their folder: the answer waits
@@ -104,8 +146,8 @@ gboolean accept_when_selected(gpointer data) {
     g_dbus_method_invocation_return_value(pending->invocation,
                                           g_variant_new("(s)", "files not selected in time"));
   } else {
-    gtk_dialog_response(pending->dialog, GTK_RESPONSE_ACCEPT);
     g_dbus_method_invocation_return_value(pending->invocation, g_variant_new("(s)", ""));
+    respond_later(pending->dialog, GTK_RESPONSE_ACCEPT);
   }
   g_object_unref(pending->dialog);
   delete pending;
@@ -138,8 +180,8 @@ void choose_files(GVariant* parameters, GDBusMethodInvocation* invocation) {
     gchar* name = g_path_get_basename(paths[0].c_str());
     gtk_file_chooser_set_current_name(chooser, name);
     g_free(name);
-    gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", ""));
+    respond_later(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
     return;
   }
   auto* pending = new PendingChoice{GTK_DIALOG(g_object_ref(window)), std::move(paths), invocation};
@@ -157,9 +199,9 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
     gint response = 0;
     g_variant_get(parameters, "(&si)", &type, &response);
     GtkWindow* window = first_of_type(type);
-    if (window && GTK_IS_DIALOG(window)) gtk_dialog_response(GTK_DIALOG(window), response);
-    g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(b)", window && GTK_IS_DIALOG(window) ? TRUE : FALSE));
+    const bool found = window && GTK_IS_DIALOG(window);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", found ? TRUE : FALSE));
+    if (found) respond_later(GTK_DIALOG(window), response);
   }
 }
 

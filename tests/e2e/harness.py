@@ -40,7 +40,9 @@ OPENER_SCHEMES = ("http", "https", "mailto", "tel", "sms")
 # What the opener also answers for, though the client must never hand it out: without a
 # handler a hand-out would fail unseen and look the same as a refusal.
 OPENER_TRAPS = ("x-scheme-handler/ftp", "x-scheme-handler/foo", "text/plain")
-OPENER_TYPES = tuple(f"x-scheme-handler/{s}" for s in OPENER_SCHEMES) + OPENER_TRAPS
+# Folders: the client shows a finished download's folder through the opener.
+OPENER_FOLDERS = ("inode/directory",)
+OPENER_TYPES = tuple(f"x-scheme-handler/{s}" for s in OPENER_SCHEMES) + OPENER_TRAPS + OPENER_FOLDERS
 # Children inherit this variable; the final sweep ends whatever still carries it.
 MARKER = "VTOPS_E2E_SESSION"
 

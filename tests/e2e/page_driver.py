@@ -32,12 +32,19 @@ def run(bus, body: str):
 DIALOGS_PATH = "/org/vtops/e2e/Dialogs"
 DIALOGS_INTERFACE = "org.vtops.e2e.Dialogs"
 GTK_RESPONSE_CANCEL = -6
+GTK_RESPONSE_ACCEPT = -3
 
 
 def dialogs(bus) -> list:
-    """The client's visible toplevel windows: {"type": GType name, "title", "modal"}."""
+    """The client's visible toplevel windows: {"type": GType name, "title", "modal"}; a file
+    chooser also with "name" (bytes, as it shows its file name) and "folder" (bytes)."""
     (text,) = bus.call(APP_ID, DIALOGS_PATH, DIALOGS_INTERFACE, "List", None, "(s)")
-    return json.loads(text)
+    found = json.loads(text)
+    for d in found:
+        for key in ("name", "folder"):
+            if f"{key}_hex" in d:
+                d[key] = bytes.fromhex(d.pop(f"{key}_hex"))
+    return found
 
 
 def open_dialogs(bus, type_name: str) -> list:

@@ -5,8 +5,10 @@ client stays up, answers its operator page as before, saves nothing and stays on
 import json
 from urllib.parse import quote
 
+import page_driver
 from case import ClientCase
 from harness import ALT_PORT, ORIGIN, hold, wait_until
+from sessionbus import Bus
 
 QUIET = 4.0  # how long "nothing was saved" is watched for
 
@@ -90,9 +92,9 @@ class BridgeLimits(HostileCase):
 
 
 class Downloads(HostileCase):
-    """The client has no download interface: no frame, link or response saves a file."""
+    """A frame of another origin can neither save a file nor make the client ask where to."""
 
-    NAMES = ["report.pdf.desktop", "run.sh", "shown.html", "linked.sh", "blob.sh", "top.pdf.desktop"]
+    NAMES = ["report.pdf.desktop", "run.sh", "shown.html", "linked.sh", "blob.sh", "data.sh", "top.pdf.desktop"]
 
     def setUp(self):
         super().setUp()
@@ -117,8 +119,15 @@ class Downloads(HostileCase):
         # Under /operator: an address the window keeps (others go to the system opener).
         return f"{origin}/operator/files/__attachment?name={quote(name)}"
 
+    def no_dialog(self) -> bool:
+        return not page_driver.open_dialogs(self.bus, "GtkFileChooserDialog")
+
     def test_third_party_frame_saves_nothing(self):
-        self.open_client()
+        self.bus = Bus(self.session)
+        self.addCleanup(self.bus.close)
+        self.client, self.win, report = self.start_client(extra_env=page_driver.client_env(),
+                                                          since=self.service.mark())
+        self.page = report["page"]
         inner = f"https://localhost:{ALT_PORT}/operator/t/frame_downloads"
         mark = self.service.mark()
         self.go(f"{ORIGIN}/operator/t/frame?src={quote(inner, safe='')}")
@@ -129,11 +138,12 @@ class Downloads(HostileCase):
         # download is cancelled as it starts, whether its request left or not.)
         wait_until(lambda: len(self.service.requests_for("__attachment")) >= 2, 15, "the frame's requests")
         self.assert_nothing_saved()
-        # The main frame sent to an attachment keeps its page and saves nothing either.
+        hold(self.no_dialog, QUIET, "no save dialog for the frame")
+        # The service's own page sent to an attachment asks; cancelled, nothing is saved.
         self.service.run(self.page, "location.href = %s; return true;"
                          % json.dumps(self.attachment(ORIGIN, "top.pdf.desktop")))
-        wait_until(lambda: any("top.pdf.desktop" in r["path"] for r in self.service.requests_for("__attachment")),
-                   15, "the main frame's request")
+        wait_until(lambda: not self.no_dialog(), 15, "the save dialog for the service's own file")
+        page_driver.respond(self.bus, "GtkFileChooserDialog", page_driver.GTK_RESPONSE_CANCEL)
         self.assert_nothing_saved()
         self.assertTrue(self.client.alive())
         self.info_answers()

@@ -25,6 +25,13 @@ class FakeNotifier : public shell::Notifier {
     shown.push_back({std::string(title), std::string(body)});
     return {};
   }
+  std::expected<void, std::string> show_with_action(std::string_view title, std::string_view body,
+                                                    std::function<void()> clicked) override {
+    if (auto shown_now = show(title, body); !shown_now) return shown_now;
+    actions.push_back(std::move(clicked));
+    return {};
+  }
+  std::vector<std::function<void()>> actions;  // of show_with_action, in order
   void on_activated(std::function<void()> handler) override {
     activation_handlers.push_back(std::move(handler));
   }

@@ -180,3 +180,47 @@ TEST_F(AtomicFile, TheNextWriteRemovesWhatKilledWritersLeft) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+class PartialFile : public testing::TempFolderTest {};
+
+TEST_F(PartialFile, SettlesAsDataInPlaceOfTheTarget) {
+  const fs::path partial = root / ".part-1";
+  const fs::path target = root / "export.csv";
+  ASSERT_TRUE(write_new_file(partial, "a;b\n", 0755));
+  ASSERT_TRUE(write_new_file(target, "old", 0644));
+  ASSERT_TRUE(settle_partial_file(partial, target));
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_EQ(read_file(target).value(), "a;b\n");
+  EXPECT_EQ(mode_of(target), 0644u);  // no execute bit, whatever the writer gave it
+
+  ASSERT_TRUE(write_new_file(partial, "x", 0600));
+  ASSERT_TRUE(settle_partial_file(partial, target));
+  EXPECT_EQ(mode_of(target), 0600u);  // stricter modes stay
+}
+
+TEST_F(PartialFile, FailureRemovesThePartialAndKeepsTheTarget) {
+  const fs::path target = root / "kept.txt";
+  ASSERT_TRUE(write_new_file(target, "kept", 0644));
+  // A link is not followed, and a target that cannot be replaced stays as it is.
+  const fs::path link = root / ".part-link";
+  fs::create_symlink(target, link);
+  EXPECT_FALSE(settle_partial_file(link, root / "other.txt"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  EXPECT_FALSE(fs::exists(root / "other.txt"));
+
+  const fs::path partial = root / ".part-2";
+  ASSERT_TRUE(write_new_file(partial, "new", 0644));
+  fs::create_directory(root / "folder");
+  ASSERT_TRUE(write_new_file(root / "folder" / "inside", "x", 0644));
+  const auto refused = settle_partial_file(partial, root / "folder");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("folder"), std::string::npos) << refused.error();
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_EQ(read_file(target).value(), "kept");
+}
+
+}  // namespace
+}  // namespace vt

@@ -162,7 +162,7 @@ TEST(WindowRules, PageOriginTellsLocalPagesApart) {
   EXPECT_EQ(moved.current->href(), "https://svc.example/operator");
 }
 
-TEST(WindowRules, ResponsesThatWouldBeSavedAreDropped) {
+TEST(WindowRules, ResponsesThatWouldBeSavedAreTold) {
   const struct {
     bool can_show;
     std::optional<std::string_view> disposition;
@@ -186,6 +186,67 @@ TEST(WindowRules, ResponsesThatWouldBeSavedAreDropped) {
     SCOPED_TRACE(std::string(c.disposition.value_or("(none)")) +
                  (c.can_show ? "" : ", unshowable"));
     EXPECT_EQ(would_save_response(c.can_show, c.disposition), c.saved);
+  }
+}
+
+TEST(WindowRules, OnlyTheServicesOwnPagesSaveWhatTheyMade) {
+  const url::Url service = *at("https://svc.example/operator");
+  const auto main = DownloadStart::main_frame_response;
+  const auto frame = DownloadStart::frame_response;
+  const auto direct = DownloadStart::direct;
+  const struct {
+    const char* what;
+    const char* committed;  // nullptr: nothing committed yet
+    DownloadStart start;
+    const char* address;
+    std::optional<std::string_view> fetch_site;
+    bool foreign_frames;
+    bool user_asked;
+    bool allowed;
+  } cases[] = {
+      {"main frame attachment", "https://svc.example/operator", main,
+       "https://svc.example/operator/export.csv", std::nullopt, false, false, true},
+      {"same-origin frame", "https://svc.example/operator", frame,
+       "https://svc.example/operator/x.pdf", "same-origin", false, false, true},
+      {"foreign frame sent to a service file", "https://svc.example/operator", frame,
+       "https://svc.example/operator/x.pdf", "cross-site", false, false, false},
+      {"foreign frame's own file", "https://svc.example/operator", frame, "https://ads.example/x",
+       "same-origin", false, false, false},
+      {"frame response without metadata", "https://svc.example/operator", frame,
+       "https://svc.example/x", std::nullopt, false, false, false},
+      {"service blob", "https://svc.example/operator", direct, "blob:https://svc.example/1-2-3",
+       std::nullopt, true, false, true},
+      {"foreign blob", "https://svc.example/operator", direct, "blob:https://ads.example/1-2-3",
+       std::nullopt, false, false, false},
+      {"blob of another port", "https://svc.example/operator", direct,
+       "blob:https://svc.example:8443/1", std::nullopt, false, false, false},
+      {"data, no foreign frame", "https://svc.example/operator", direct, "data:text/csv,a;b",
+       std::nullopt, false, false, true},
+      {"data beside a foreign frame", "https://svc.example/operator", direct, "data:text/csv,a",
+       std::nullopt, true, false, false},
+      {"service link with download", "https://svc.example/operator", direct,
+       "https://svc.example/files/r.pdf", std::nullopt, false, false, true},
+      {"foreign link with download", "https://svc.example/operator", direct,
+       "https://ads.example/r.pdf", std::nullopt, false, false, false},
+      {"file address", "https://svc.example/operator", direct, "file:///etc/passwd", std::nullopt,
+       false, false, false},
+      {"user saves a foreign image", "https://svc.example/operator", direct,
+       "https://cdn.example/logo.png", std::nullopt, true, true, true},
+      {"nothing committed", nullptr, main, "https://svc.example/operator/x", std::nullopt, false,
+       true, false},
+      {"local page", "vantiro-ops-app://app.localhost/offline.html", main,
+       "https://svc.example/operator/x", std::nullopt, false, true, false},
+      {"plain http of the service host", "http://svc.example/operator", main,
+       "http://svc.example/operator/x", std::nullopt, false, false, false},
+      {"another host's page", "https://ads.example/", main, "https://ads.example/x", std::nullopt,
+       false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DownloadRequest request{c.start, *at(c.address), c.fetch_site, c.foreign_frames,
+                                  c.user_asked};
+    EXPECT_EQ(may_download(c.committed ? at(c.committed) : std::nullopt, service, request),
+              c.allowed);
   }
 }
 
