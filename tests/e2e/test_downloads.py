@@ -80,6 +80,9 @@ class SaveThroughTheDialog(DownloadCase):
         folder = wait_until(lambda: self.wait_chooser()["folder"], 10, "the dialog's folder")
         self.assertEqual(folder, str(self.downloads).encode())
         self.assertEqual(self.files(), [], "nothing is written before the user chooses")
+        # The client answers its page while the dialog is open.
+        answer = self.service.call(self.page, ("desktop_info", {}))[0]
+        self.assertTrue(answer["ok"], answer)
         target = self.downloads / "Monat März.csv"
         page_driver.choose_files(self.bus, [target])
         self.assert_saved(target, ATTACHMENT_BYTES)
