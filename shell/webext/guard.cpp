@@ -13,40 +13,52 @@ namespace {
 
 struct Guard {
   RequestPolicy policy;
+  // A script world of the guard's own: the page can replace its window.stop, not this one's.
+  gtk::GObjectPtr<WebKitScriptWorld> world{webkit_script_world_new_with_name("vtops-guard")};
 };
 
-// The request already carries its fetch metadata here: "document" marks exactly the main
-// frame's own navigations and their redirect hops ("iframe" for subframes), so iframes and
-// subresources are never judged.
-bool is_main_frame_document(WebKitURIRequest* request) {
+// The request already carries its fetch metadata here when its address is potentially
+// trustworthy: "document" marks exactly the main frame's own navigations and their redirect
+// hops ("iframe" for subframes), so iframes and subresources are never judged. The engine
+// leaves the metadata off requests to other addresses (plain http on a named host, and every
+// hop after one); the main frame's navigation is then the request for the page's own address,
+// or a hop whose redirecting response was for it: the page's address follows its main
+// frame's navigation request by request.
+bool is_main_frame_document(WebKitWebPage* page, WebKitURIRequest* request,
+                            WebKitURIResponse* redirected) {
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
-  if (!headers) return false;
-  const char* dest = soup_message_headers_get_one(headers, "Sec-Fetch-Dest");
-  return dest && std::strcmp(dest, "document") == 0;
+  const char* dest = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
+  if (dest) return std::strcmp(dest, "document") == 0;
+  const char* page_uri = webkit_web_page_get_uri(page);
+  if (!page_uri) return false;
+  const char* address =
+      redirected ? webkit_uri_response_get_uri(redirected) : webkit_uri_request_get_uri(request);
+  return address && std::strcmp(address, page_uri) == 0;
 }
 
 // Cancelling the request alone makes the frame commit an empty page; stopping the frame's
 // load first keeps the current page and ends the navigation as cancelled.
-void stop_main_frame(WebKitWebPage* page) {
+void stop_main_frame(WebKitWebPage* page, WebKitScriptWorld* world) {
   // Deprecated without a successor; it is still the web process's one way to the main frame
   // at this point.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   WebKitFrame* frame = webkit_web_page_get_main_frame(page);
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (!frame) return;
-  gtk::GObjectPtr<JSCContext> js(webkit_frame_get_js_context(frame));
+  gtk::GObjectPtr<JSCContext> js(webkit_frame_get_js_context_for_script_world(frame, world));
   if (!js) return;
   gtk::GObjectPtr<JSCValue> result(jsc_context_evaluate(js.get(), "window.stop()", -1));
 }
 
-gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse*,
-                         gpointer data) {
-  if (!is_main_frame_document(request)) return FALSE;
+gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
+                         WebKitURIResponse* redirected, gpointer data) {
+  if (!is_main_frame_document(page, request, redirected)) return FALSE;
   const char* uri = webkit_uri_request_get_uri(request);
   if (!uri) return FALSE;
-  const RequestDecision decision = static_cast<Guard*>(data)->policy(uri);
+  auto* guard = static_cast<Guard*>(data);
+  const RequestDecision decision = guard->policy(uri);
   if (decision == RequestDecision::send) return FALSE;
-  stop_main_frame(page);
+  stop_main_frame(page, guard->world.get());
   if (decision == RequestDecision::open_external) {
     WebKitUserMessage* message = webkit_user_message_new(std::string(open_external_message).c_str(),
                                                          g_variant_new_string(uri));

@@ -412,6 +412,7 @@ class Session:
         session passes on no WebKit renderer variable at all (programs as a user starts them)."""
         self.name, self.wm_wanted, self.size = name, wm, size
         self.cpu_renderer = cpu_renderer
+        self.hosts = {}  # name -> address, for the clients launched (see with_hosts)
         self.artifacts = (artifacts or artifacts_root()) / name
         shutil.rmtree(self.artifacts, ignore_errors=True)
         self.artifacts.mkdir(parents=True)
@@ -584,7 +585,21 @@ class Session:
 
     def launch(self, binary: Path, args=(), name: str = "client", extra_env: dict | None = None) -> "Client":
         n = sum(1 for p in self.procs if p.name.startswith(name))
-        return Client(self, self.spawn(f"{name}-{n}" if n else name, [binary, *args], extra_env))
+        argv = [binary, *args]
+        if self.hosts:
+            argv = self.with_hosts(argv)
+        return Client(self, self.spawn(f"{name}-{n}" if n else name, argv, extra_env))
+
+    def with_hosts(self, argv: list) -> list:
+        """argv run in a mount namespace of its own whose /etc/hosts also names self.hosts:
+        host names that resolve to this machine without being local by name, as WebKit judges
+        names (it treats "localhost" and loopback literals as trustworthy). The process keeps
+        its process id (each step execs the next)."""
+        hosts = self.root / "hosts"
+        lines = Path("/etc/hosts").read_text() if Path("/etc/hosts").exists() else ""
+        hosts.write_text(lines + "".join(f"{address} {name}\n" for name, address in self.hosts.items()))
+        return ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                'mount --bind "$0" /etc/hosts && exec "$@"', hosts, *argv]
 
 
 class Client:

@@ -104,9 +104,13 @@ class BeforeTheRequest(ClientCase):
     # The test service's plain-http port under another host name: outside, and reachable
     # without a certificate check that would fail before any request could be seen.
     OUTSIDE = f"http://127.0.0.1:{HTTP_PORT}"
+    # The same port under a name that only this session's /etc/hosts knows: the engine does
+    # not count it as trustworthy, so its requests carry no fetch metadata.
+    NAMED = f"http://outside.test:{HTTP_PORT}"
 
     def setUp(self):
         super().setUp()
+        self.session.hosts = {"outside.test": "127.0.0.1"}
         self.client, _, report = self.start_client(since=self.service.mark())
         self.page = report["page"]
 
@@ -116,6 +120,9 @@ class BeforeTheRequest(ClientCase):
         calls = wait_until(lambda: self.session.opener_calls()[opened_before:], timeout,
                            f"the opener to receive {expect}")
         self.assertEqual(calls[0]["args"], [expect])
+        # Handed out once, not again a moment later.
+        hold(lambda: len(self.session.opener_calls()) == opened_before + 1, QUIET,
+             f"{expect} handed out once")
 
     def test_outside_addresses_are_never_requested(self):
         rows = [
@@ -129,6 +136,16 @@ class BeforeTheRequest(ClientCase):
             (f"{self.OUTSIDE}/out/n4/__redirect?to={quote(f'{ORIGIN}/operator/n4', safe='')}",
              f"{self.OUTSIDE}/out/n4/__redirect?to={quote(f'{ORIGIN}/operator/n4', safe='')}",
              ["/out/n4", "/operator/n4"]),
+            # Plain http on a named host, whose requests carry no fetch metadata, redirecting
+            # into a sign-in link: a sign-in forgery if the window followed it.
+            (f"{self.NAMED}/out/n6/__redirect?to={quote(f'{ORIGIN}/auth/link/n6', safe='')}",
+             f"{self.NAMED}/out/n6/__redirect?to={quote(f'{ORIGIN}/auth/link/n6', safe='')}",
+             ["/out/n6", "/auth/link/n6"]),
+            # https → http → https: the hop to the named host has no metadata either.
+            (f"{ORIGIN}/operator/n7/__redirect?to="
+             + quote(f"{self.NAMED}/out/n7/__redirect?to={quote(f'{ORIGIN}/auth/link/n7', safe='')}", safe=''),
+             f"{self.NAMED}/out/n7/__redirect?to={quote(f'{ORIGIN}/auth/link/n7', safe='')}",
+             ["/out/n7", "/auth/link/n7"]),
         ]
         for go, expect, unseen in rows:
             with self.subTest(go=go):
@@ -138,6 +155,14 @@ class BeforeTheRequest(ClientCase):
                      f"no request for {unseen}")
                 self.assertEqual([r for r in self.service.reports(mark) if r.get("kind") == "load" and r.get("top")],
                                  [], "the window left its page")
+
+    def test_a_page_that_replaced_window_stop_keeps_its_document(self):
+        self.service.run(self.page, "window.stop = () => {}; return true;")
+        mark = self.service.mark()
+        self.handed_out(f"{self.OUTSIDE}/outside/n8", f"{self.OUTSIDE}/outside/n8")
+        # Still the same document: it answers, and nothing loaded in its place.
+        self.assertEqual(self.service.run(self.page, "return location.pathname;", timeout=10), "/operator")
+        self.assertEqual([r for r in self.service.reports(mark) if r.get("kind") == "load" and r.get("top")], [])
 
     def test_a_hanging_outside_server_does_not_delay_the_hand_over(self):
         # The server would hold its answer back far longer than this wait.
