@@ -8,7 +8,7 @@ namespace vt::shell {
 constexpr const char page_script_text[] = R"JS((() => {
   const pending = new Map();
   let next = 0;
-  document.addEventListener("__vt_ops_ipc_answer", (e) => {
+  document.addEventListener(${answer_event}, (e) => {
     let m;
     try { m = JSON.parse(e.detail); } catch (_) { return; }
     const p = m && pending.get(m.id);
@@ -29,14 +29,49 @@ constexpr const char page_script_text[] = R"JS((() => {
     let text;
     try { text = JSON.stringify(call); } catch (err) { reject(String(err)); return; }
     pending.set(id, { resolve, reject });
-    document.dispatchEvent(new CustomEvent("__vt_ops_ipc_call", { detail: text }));
+    document.dispatchEvent(new CustomEvent(${call_event}, { detail: text }));
   });
   Object.defineProperty(window, "__VT_OPS_IPC__", {
     value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
   });
 })();)JS";
 
-const std::string_view page_script = page_script_text;
+// JSON's literal with everything beyond ASCII escaped (U+2028 and U+2029 included, which
+// older engines do not take in a literal).
+std::string json_string_literal(std::string_view text) {
+  return Json(std::string(text)).dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+std::string fill_script(
+    std::string_view source,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  std::string out;
+  out.reserve(source.size());
+  while (!source.empty()) {
+    const auto start = source.find("${");
+    const auto end = start == std::string_view::npos ? start : source.find('}', start);
+    if (end == std::string_view::npos) break;
+    out.append(source.substr(0, start));
+    const std::string_view name = source.substr(start + 2, end - start - 2);
+    bool found = false;
+    for (const auto& [key, value] : values) {
+      if (key == name) {
+        out.append(value);
+        found = true;
+        break;
+      }
+    }
+    if (!found) out.append(source.substr(start, end - start + 1));
+    source.remove_prefix(end + 1);
+  }
+  out.append(source);
+  return out;
+}
+
+std::string page_script() {
+  return fill_script(page_script_text, {{"answer_event", json_string_literal(answer_event)},
+                                        {"call_event", json_string_literal(call_event)}});
+}
 
 std::expected<PageCall, std::string> parse_page_call(std::string_view text) {
   const auto refuse = [](std::string_view why) { return std::unexpected(std::string(why)); };

@@ -5,19 +5,35 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "shell/command.hpp"
 
 namespace vt::shell {
 
+// The document events between the page's script and a backend's relay.
+inline constexpr std::string_view call_event = "__vt_ops_ipc_call";
+inline constexpr std::string_view answer_event = "__vt_ops_ipc_answer";
+
 // Main world, top frame: defines `invoke`. A call leaves as the text of
 // {"id", "command", "args"} (or "bytes", an array of octets, for a binary payload) in a
-// "__vt_ops_ipc_call" document event; its answer, {"id", "ok", "value" | "error"}, comes
-// back in a "__vt_ops_ipc_answer" event.
-extern const std::string_view page_script;
+// call_event document event; its answer, {"id", "ok", "value" | "error"}, comes back in an
+// answer_event.
+[[nodiscard]] std::string page_script();
+
+// `source` with each "${name}" replaced by its value: scripts take the protocol's names and
+// limits from the constants here, so the two ends cannot drift apart. A value goes in as it
+// is: quote text with json_string_literal.
+[[nodiscard]] std::string fill_script(
+    std::string_view source,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+
+// `text` as a JSON (and so JavaScript) string literal, ASCII only.
+[[nodiscard]] std::string json_string_literal(std::string_view text);
 
 // Limits on a call message, checked before anything of it is used. A call message is
 // small: a command name and a few scalar arguments. The size is checked before parsing;

@@ -15,12 +15,6 @@ bool is_token(std::string_view s) {
          });
 }
 
-// A JS string literal: JSON's, with everything beyond ASCII escaped (U+2028 and U+2029
-// included, which older engines do not take in a literal).
-std::string literal(std::string_view text) {
-  return Json(std::string(text)).dump(-1, ' ', true, Json::error_handler_t::replace);
-}
-
 }  // namespace
 
 std::expected<RelayMessage, std::string> parse_relay_message(std::string_view text) {
@@ -65,7 +59,8 @@ std::string relay_reply(const std::vector<std::string>& lines) {
 }
 
 std::string late_answer_script(std::string_view token, std::string_view answer) {
-  return "__vt_ops_late(" + literal(token) + "," + literal(answer) + ")";
+  return std::string(late_answer_function) + "(" + json_string_literal(token) + "," +
+         json_string_literal(answer) + ")";
 }
 
 }  // namespace vt::shell

@@ -17,10 +17,19 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/page_protocol.hpp"
+
 namespace vt::shell {
 
 inline constexpr char refusal_mark = '!';
 inline constexpr std::size_t relay_token_length = 32;
+// The relay's function, in its own world, that takes a later answer.
+inline constexpr std::string_view late_answer_function = "__vt_ops_late";
+// The longest message the shell reads, in UTF-16 code units (what the page's engine counts):
+// the relay cuts a message once it holds max_call_bytes of calls, so a whole one holds less
+// than two calls' worth, and the address leaves room to spare. Checked before the message is
+// converted, so an oversized one costs the shell nothing.
+inline constexpr std::size_t max_relay_message_units = 3 * max_call_bytes;
 
 struct RelayMessage {
   std::string_view token;

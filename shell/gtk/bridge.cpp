@@ -22,12 +22,18 @@ constexpr const char* world_name = "vantiro-ops-bridge";
 // `location` reports. A call's id is read here only for a refusal, whose answer the relay
 // writes. Answers that come after the reply arrive through __vt_ops_late, and only with this
 // document's token: a document that took the view's place gets none of its predecessor's.
-constexpr const char* relay_script = R"JS((() => {
+// A call over the size limit is refused here, before it is posted: the shell never holds it.
+constexpr const char* relay_script_text = R"JS((() => {
   const handler = window.webkit.messageHandlers.vtops;
   const token = Array.from(crypto.getRandomValues(new Uint8Array(16)),
                            (b) => b.toString(16).padStart(2, "0")).join("");
   const answer = (text) =>
-    document.dispatchEvent(new CustomEvent("__vt_ops_ipc_answer", { detail: text }));
+    document.dispatchEvent(new CustomEvent(${answer_event}, { detail: text }));
+  // The limit counts UTF-8 bytes; a string's length counts UTF-16 units, of which each takes
+  // one to three bytes, so only texts in between need encoding to tell.
+  const maxBytes = ${max_call_bytes};
+  const tooLarge = (text) => text.length > maxBytes ||
+      (text.length * 3 > maxBytes && new TextEncoder().encode(text).length > maxBytes);
   const refuse = (text, err) => {
     let id;
     try { id = JSON.parse(text).id; } catch (_) { return; }
@@ -45,7 +51,7 @@ constexpr const char* relay_script = R"JS((() => {
       waiting--;
       const lines = texts.length === 1 ? [reply] : reply.split("\n");
       for (let i = 0; i < lines.length; i++) {
-        if (lines[i].startsWith("!")) refuse(texts[i], lines[i].slice(1));
+        if (lines[i].startsWith(${refusal_mark})) refuse(texts[i], lines[i].slice(1));
         else if (lines[i]) answer(lines[i]);
       }
     }, (err) => {
@@ -59,10 +65,11 @@ constexpr const char* relay_script = R"JS((() => {
     batch = null;
     post(at, texts);
   };
-  document.addEventListener("__vt_ops_ipc_call", (e) => {
+  document.addEventListener(${call_event}, (e) => {
     if (typeof e.detail !== "string") return;
     // JSON.stringify writes no line break; one put in by hand can only stand between tokens.
     const text = e.detail.replaceAll("\n", " ");
+    if (tooLarge(text)) return refuse(text, ${too_large});
     const at = location.href;
     if (batch && batch.at !== at) flush();
     if (!batch && waiting === 0) return post(at, [text]);
@@ -72,9 +79,9 @@ constexpr const char* relay_script = R"JS((() => {
     }
     batch.texts.push(text);
     batch.size += text.length;
-    if (batch.size >= 1 << 20) flush();
+    if (batch.size >= maxBytes) flush();
   });
-  Object.defineProperty(globalThis, "__vt_ops_late", {
+  Object.defineProperty(globalThis, ${late_answer}, {
     value: (t, text) => { if (t === token) answer(text); },
   });
 })();)JS";
@@ -88,12 +95,41 @@ struct ViewRef {
   ViewRef& operator=(const ViewRef&) = delete;
 };
 
+std::string relay_script() {
+  const std::string max_bytes = std::to_string(max_call_bytes);
+  return fill_script(relay_script_text,
+                     {{"answer_event", json_string_literal(answer_event)},
+                      {"call_event", json_string_literal(call_event)},
+                      {"max_call_bytes", max_bytes},
+                      {"refusal_mark", json_string_literal(std::string(1, refusal_mark))},
+                      {"too_large", json_string_literal(call_too_large_text)},
+                      {"late_answer", json_string_literal(late_answer_function)}});
+}
+
 struct BridgeState {
   std::string label;
   OriginSource origin_of;
   const PageCallHandler* handler;
   std::shared_ptr<ViewRef> view;
+  // Reads a string's length in the page's engine without converting it (see on_message).
+  GObjectPtr<JSCValue> length_of;
+  JSCContext* length_context = nullptr;
 };
+
+// The length of `value`, a string, in UTF-16 units, asked of the engine that holds it: the
+// text itself is converted only once it is known to be within the limit.
+std::size_t string_length(BridgeState& state, JSCValue* value) {
+  JSCContext* context = jsc_value_get_context(value);
+  if (!state.length_of || state.length_context != context) {
+    state.length_of.reset(jsc_context_evaluate(context, "(s) => s.length", -1));
+    state.length_context = context;
+  }
+  GObjectPtr<JSCValue> length(
+      jsc_value_function_call(state.length_of.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
+  return length && jsc_value_is_number(length.get())
+             ? static_cast<std::size_t>(jsc_value_to_double(length.get()))
+             : 0;
+}
 
 // The answers of one message's calls: those given while the shell takes the calls in go into
 // the reply; later ones, on their own, to the document that sent them.
@@ -122,6 +158,11 @@ PageAnswer::Sender batch_sender(std::shared_ptr<Batch> batch, std::size_t index,
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
+  if (jsc_value_is_string(value) && string_length(*state, value) > max_relay_message_units) {
+    webkit_script_message_reply_return_error_message(reply,
+                                                     std::string(call_too_large_text).c_str());
+    return TRUE;
+  }
   GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
   auto message =
       text ? parse_relay_message(text.get()) : std::unexpected(std::string(malformed_call_text));
@@ -169,11 +210,12 @@ void add_top_frame_script(WebKitUserContentManager* manager, const char* source,
 void install_bridge(WebKitWebView* view, std::string label, OriginSource origin_of,
                     const PageCallHandler* handler) {
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  add_top_frame_script(manager, std::string(page_script).c_str(), nullptr);
-  add_top_frame_script(manager, relay_script, world_name);
+  add_top_frame_script(manager, page_script().c_str(), nullptr);
+  add_top_frame_script(manager, relay_script().c_str(), world_name);
 
-  auto* state = new BridgeState{std::move(label), std::move(origin_of), handler,
-                                std::make_shared<ViewRef>(view)};
+  auto* state = new BridgeState{std::move(label), std::move(origin_of),
+                                handler,          std::make_shared<ViewRef>(view),
+                                nullptr,          nullptr};
   g_signal_connect_data(
       manager, (std::string("script-message-with-reply-received::") + handler_name).c_str(),
       G_CALLBACK(on_message), state,

@@ -91,6 +91,33 @@ class BridgeLimits(HostileCase):
         self.assertTrue(self.client.alive(), "the client ended")
 
 
+class OversizedCalls(HostileCase):
+    """Calls far over the size limit are refused before they reach the UI process: five of
+    48 MiB leave its peak memory where it was."""
+
+    SCRIPT = """
+      const big = "x".repeat(48 << 20);
+      const outcomes = await Promise.all([0, 1, 2, 3, 4].map((i) =>
+        window.__VT_OPS_IPC__.invoke("desktop_info", {i, big}).then(
+          (value) => ({ok: true}), (error) => ({ok: false, error: String(error)}))));
+      return outcomes;
+    """
+
+    def peak_kib(self) -> int:
+        status = open(f"/proc/{self.client.pid}/status").read()
+        return int(next(l for l in status.splitlines() if l.startswith("VmHWM:")).split()[1])
+
+    def test_five_huge_calls_leave_the_ui_process_peak(self):
+        self.open_client()
+        self.info_answers()
+        before = self.peak_kib()
+        got = self.service.run(self.page, self.SCRIPT, timeout=120)
+        self.assertEqual(got, [{"ok": False, "error": "malformed call: larger than 1048576 bytes"}] * 5)
+        self.info_answers()
+        grown = self.peak_kib() - before
+        self.assertLess(grown, 32 * 1024, f"the UI process's peak grew by {grown} KiB")
+
+
 class Downloads(HostileCase):
     """A frame of another origin can neither save a file nor make the client ask where to."""
 

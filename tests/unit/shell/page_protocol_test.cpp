@@ -89,21 +89,23 @@ std::string nested_call(std::string_view where, std::size_t depth) {
 
 // Limits hold before the message is looked at: a page must not be able to make the shell
 // parse without end, recurse without end, or hold a name of any length.
+// The limits are the page interface's own numbers, written out: a change of a constant must
+// show here.
 TEST(PageProtocol, RefusesCallsBeyondTheLimits) {
-  const std::string long_name(max_command_bytes + 1, 'c');
+  const std::string long_name(65, 'c');
   const struct {
     std::string text;
     std::string_view error;  // empty: accepted
   } cases[] = {
-      {padded_call(max_call_bytes), ""},
-      {padded_call(max_call_bytes + 1), call_too_large_text},
-      {std::string(max_call_bytes + 1, '['), call_too_large_text},
-      // The message and "args" are two levels; the rest may nest up to the limit.
-      {nested_call("args", max_call_depth - 2), ""},
-      {nested_call("args", max_call_depth - 1), call_too_deep_text},
-      {nested_call("id", 100000), call_too_deep_text},
-      {nested_call("args", 100000), call_too_deep_text},
-      {R"({"id":1,"command":")" + std::string(max_command_bytes, 'c') + R"("})", ""},
+      {padded_call(1048576), ""},
+      {padded_call(1048577), "malformed call: larger than 1048576 bytes"},
+      {std::string(1048577, '['), "malformed call: larger than 1048576 bytes"},
+      // The message and "args" are two levels; the rest may nest up to 32 in all.
+      {nested_call("args", 30), ""},
+      {nested_call("args", 31), "malformed call: nested deeper than 32 levels"},
+      {nested_call("id", 100000), "malformed call: nested deeper than 32 levels"},
+      {nested_call("args", 100000), "malformed call: nested deeper than 32 levels"},
+      {R"({"id":1,"command":")" + std::string(64, 'c') + R"("})", ""},
       {R"({"id":1,"command":")" + long_name + R"("})", malformed_call_text},
   };
   for (const auto& c : cases) {
@@ -189,9 +191,31 @@ TEST(PageProtocol, RespondersAnswerThroughTheMainThreadRunner) {
   EXPECT_EQ(sent, (std::vector<std::string>{R"({"id":5,"ok":true,"value":1})"}));
 }
 
+TEST(PageProtocol, ScriptsTakeTheirNamesFromPlaceholders) {
+  const struct {
+    std::string_view source;
+    std::string expected;
+  } cases[] = {
+      {"a(${x}, ${y})", "a(\"1\", 2)"},
+      {"${x}${x}", "\"1\"\"1\""},
+      {"keeps ${unknown} and `${`", "keeps ${unknown} and `${`"},
+      {"no placeholder", "no placeholder"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fill_script(c.source, {{"x", "\"1\""}, {"y", "2"}}), c.expected) << c.source;
+  }
+  EXPECT_EQ(json_string_literal("a\"\u2028ü"), "\"a\\\"\\u2028\\u00fc\"");
+}
+
 TEST(PageProtocol, PageScriptDefinesTheFrozenInvoke) {
-  EXPECT_NE(page_script.find("\"__VT_OPS_IPC__\""), std::string_view::npos);
-  EXPECT_NE(page_script.find("Object.freeze({ invoke })"), std::string_view::npos);
+  const std::string script = page_script();
+  EXPECT_NE(script.find("\"__VT_OPS_IPC__\""), std::string::npos);
+  EXPECT_NE(script.find("Object.freeze({ invoke })"), std::string::npos);
+  // The event names come from the protocol's constants, nothing is left unfilled.
+  EXPECT_NE(script.find("addEventListener(\"__vt_ops_ipc_answer\""), std::string::npos);
+  EXPECT_NE(script.find("new CustomEvent(\"__vt_ops_ipc_call\""), std::string::npos);
+  EXPECT_EQ(script.find("${"), std::string::npos);
 }
 
 }  // namespace
