@@ -107,9 +107,15 @@ class OversizedCalls(HostileCase):
         status = open(f"/proc/{self.client.pid}/status").read()
         return int(next(l for l in status.splitlines() if l.startswith("VmHWM:")).split()[1])
 
+    def reset_peak(self):
+        # The start-up's own peak would hide a later one below it.
+        with open(f"/proc/{self.client.pid}/clear_refs", "w") as f:
+            f.write("5")
+
     def test_five_huge_calls_leave_the_ui_process_peak(self):
         self.open_client()
         self.info_answers()
+        self.reset_peak()
         before = self.peak_kib()
         got = self.service.run(self.page, self.SCRIPT, timeout=120)
         self.assertEqual(got, [{"ok": False, "error": "malformed call: larger than 1048576 bytes"}] * 5)
