@@ -41,8 +41,8 @@ TEST(ReadManifest, ReadsEveryFieldKeepingPlatformOrder) {
 }
 
 TEST(ReadManifest, ReadsTopLevelPackageFieldsWithoutPlatforms) {
-  const Manifest m = must_read(
-      R"({"version":"1.0.0","url":"HTTPS://U.example/a/../top.deb","signature":"TOP"})");
+  const Manifest m =
+      must_read(R"({"version":"1.0.0","url":"HTTPS://U.example/a/../top.deb","signature":"TOP"})");
   EXPECT_EQ(m.url, "https://u.example/top.deb");  // serialised
   EXPECT_EQ(m.signature, "TOP");
 }
