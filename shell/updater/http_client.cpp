@@ -26,8 +26,9 @@ struct Transfer {
   const HttpRequest* request = nullptr;
   long status = 0;  // of the latest status line
   ByteBuffer body;
-  std::optional<std::string> error;  // why the transfer was stopped from our side
-  bool cut_short = false;            // an answer outside 200-299 was read far enough
+  std::optional<std::string> location;  // of a redirect, as written
+  std::optional<std::string> error;     // why the transfer was stopped from our side
+  bool cut_short = false;               // an answer outside 200-299 was read far enough
 };
 
 bool is_success(long status) {
@@ -86,26 +87,31 @@ long status_of(std::string_view line) {
   return status;
 }
 
-// The value of a "Content-Length" header line when it is a plain decimal number.
-std::optional<std::size_t> content_length_of(std::string_view line) {
-  constexpr std::string_view name = "content-length:";
-  if (line.size() <= name.size()) return std::nullopt;
+// The value of a header line called `name` (lower case), without the blanks around it.
+std::optional<std::string_view> header_value(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return std::nullopt;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = line[i];
     if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != name[i]) return std::nullopt;
   }
-  std::string_view v = line.substr(name.size());
+  std::string_view v = line.substr(name.size() + 1);
   while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
     v.remove_prefix(1);
-  while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' '))
+  while (!v.empty() &&
+         (v.back() == '\r' || v.back() == '\n' || v.back() == ' ' || v.back() == '\t'))
     v.remove_suffix(1);
+  return v;
+}
+
+// A plain decimal number, as "Content-Length" should be.
+std::optional<std::size_t> plain_decimal(std::string_view v) {
   if (v.empty() || v.size() > 19) return std::nullopt;
-  std::size_t length = 0;
+  std::size_t n = 0;
   for (char c : v) {
     if (c < '0' || c > '9') return std::nullopt;
-    length = length * 10 + static_cast<std::size_t>(c - '0');
+    n = n * 10 + static_cast<std::size_t>(c - '0');
   }
-  return length;
+  return n;
 }
 
 // A successful body announced as too large is refused before any of it arrives. A plain
@@ -117,10 +123,18 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   const std::string_view line(data, n);
   if (const long status = status_of(line)) {
     t->status = status;
+    t->location.reset();
+    return n;
+  }
+  // Kept here rather than asked of libcurl afterwards: it names no redirect for a transfer
+  // that was stopped, and a redirect's body is stopped like any other outside 2xx.
+  if (t->status >= 300 && t->status <= 399) {
+    if (auto location = header_value(line, "location")) t->location = std::string(*location);
     return n;
   }
   if (!is_success(t->status)) return n;
-  const auto length = content_length_of(line);
+  const auto length_text = header_value(line, "content-length");
+  const auto length = length_text ? plain_decimal(*length_text) : std::nullopt;
   if (!length) return n;
   if (*length > t->request->max_body) {
     t->error = too_large(t->request->max_body);
@@ -222,11 +236,13 @@ std::expected<HttpResponse, std::string> get_once(const HttpRequest& request,
   }
   HttpResponse response;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
-  char* next = nullptr;
   location.reset();
-  if (response.status >= 300 && response.status <= 399 &&
-      curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) {
-    location = next;
+  if (response.status >= 300 && response.status <= 399 && transfer.location) {
+    // Relative to the address asked, as a browser resolves it; one that does not parse
+    // leaves the answer as it is, a status outside 2xx.
+    const auto base = url::Url::parse(address);
+    const auto next = base ? url::Url::parse(*transfer.location, *base) : base;
+    if (next) location = std::string(next->href());
   }
   transfer.body.shrink_to_fit();
   response.body = std::move(transfer.body);

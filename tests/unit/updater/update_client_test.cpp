@@ -297,10 +297,12 @@ TEST_F(UpdateClientTest, ManifestAnswersAndPackages) {
        .endpoints = {announce("not-deb", "0.2.0", "?file=good.exe", true)},
        .ready = "0.2.0",
        .install = "invalid updater binary format"},
+      // A relative Location is resolved against the address asked.
       {.name = "to-https",
        .endpoints = {host().https("/to-https/latest.json?status=302&location=" +
-                                  query_value(good))},
-       .ready = "0.2.0"},
+                                  query_value("../good/latest.json?file=good.json"))},
+       .ready = "0.2.0",
+       .requests = {{"https GET /good/latest.json", 1}}},
       // A redirect may not leave TLS: the plain listener never hears of it.
       {.name = "to-http",
        .endpoints = {host().https("/to-http/latest.json?status=302&location=" +
@@ -332,6 +334,12 @@ TEST_F(UpdateClientTest, BodyCapsAndDeadlines) {
        .endpoints = {host().https("/endless-503-manifest/latest.json?status=503&endless=1")},
        .adjust = small_caps,
        .error = "Could not fetch a valid release JSON from the remote"},
+      // A redirect is followed without reading all of what comes with it.
+      {.name = "endless-redirect",
+       .endpoints = {host().https(
+           "/endless-redirect/latest.json?status=302&endless=1&location=" +
+           query_value(announce("endless-redirect", "0.2.0", "?file=good.deb")))},
+       .ready = "0.2.0"},
       {.name = "package-too-large",
        .endpoints = {announce("package-too-large", "0.2.0", "?send=2097152")},
        .adjust = small_caps,
