@@ -25,6 +25,7 @@ struct Manifest {
   std::optional<std::string> pub_date = {};  // RFC 3339, as written
   // In the order the manifest lists them.
   std::optional<std::vector<std::pair<std::string, PlatformEntry>>> platforms = {};
+  // Read only without "platforms"; beside it they are ignored and stay empty.
   std::optional<std::string> url = {};  // serialised absolute URL
   std::optional<std::string> signature = {};
 };
@@ -49,8 +50,8 @@ struct ManifestError {
 };
 
 // Reads a manifest body. "version" (or "name", but not both) is required; optional fields
-// given as null count as absent; unknown fields are ignored; a field name repeated in any
-// object is refused.
+// given as null count as absent; unknown fields are ignored, and so are the top-level "url"
+// and "signature" when "platforms" is given; a field name repeated in any object is refused.
 std::expected<Manifest, ManifestError> read_manifest(std::string_view body);
 
 // The platform keys a build looks for, most specific first: "<os>-<arch>-<kind>" then

@@ -111,6 +111,9 @@ Result read_fields(const Json& doc, Manifest& m) {
   if (auto r = read_optional_string(doc, "notes", "notes", m.notes); !r) return r;
   if (auto r = read_pub_date(doc, m); !r) return r;
   if (auto r = read_platforms(doc, m); !r) return r;
+  // Beside "platforms" the top-level package fields are not used, so whatever they hold
+  // cannot make the manifest unusable.
+  if (m.platforms) return {};
   if (auto r = read_top_level_url(doc, m); !r) return r;
   return read_optional_string(doc, "signature", "signature", m.signature);
 }

@@ -16,6 +16,7 @@
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/gio_deep_link.hpp"
 #include "shell/gtk/gio_opener.hpp"
+#include "shell/gtk/gio_proxy.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/libnotify_notifier.hpp"
 #include "shell/gtk/local_scheme.hpp"
@@ -113,6 +114,7 @@ std::unique_ptr<HttpUpdaterFacility> make_updater(Backend& b, UpdaterSettings se
   const AppContext& ctx = *b.context;
   UpdaterConfig config = updater_config(ctx, std::move(settings));
   config.cancelled = [runtime = b.runtime.get()] { return runtime->stopping(); };
+  config.proxy_for = desktop_proxy_for;
   config.install_package = [package = std::string(ctx.config->package.package_name)](
                                std::span<const std::uint8_t> bytes, update::PackageForm,
                                const update::UpdateDescriptor& update) {

@@ -1,6 +1,7 @@
 // HTTPS GET with verified TLS, the whole body in memory (libcurl).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -24,22 +25,43 @@ struct TlsTrust {
   bool allow_plain_http = false;
 };
 
+// A transfer slower than `bytes_per_second`, on average over `window`, ends with an error.
+struct SpeedFloor {
+  long bytes_per_second = 1;
+  std::chrono::seconds window{60};
+};
+
+// The proxy for one address, as the desktop's proxy settings name it: "direct://" for none,
+// otherwise "<scheme>://[user[:password]@]host[:port]" with scheme http, https, socks,
+// socks4, socks4a or socks5 (socks and socks5 resolve names at the proxy). An empty answer
+// leaves the choice to libcurl's own rules (the proxy environment variables).
+using ProxyLookup = std::function<std::string(std::string_view url)>;
+
 struct HttpRequest {
   std::string url;
   std::string accept;
   std::string user_agent;
-  std::size_t max_body = 0;         // a longer body ends the request with an error
+  std::size_t max_body = 0;  // a longer body ends the request with an error
+  // The whole request, redirects included, ends with an error after this long; zero: never.
+  std::chrono::milliseconds deadline{0};
+  SpeedFloor floor;
   std::function<bool()> cancelled;  // polled while the transfer runs; may be empty
+  ProxyLookup proxy_for;            // asked for every address requested; may be empty
 };
 
 struct HttpResponse {
   long status = 0;
-  ByteBuffer body;
+  ByteBuffer body;  // of an answer outside 200-299, only its beginning (max_error_body)
 };
 
+// A body announced by Content-Length is given at most this much room before it arrives; the
+// rest grows as bytes come, so a length a host merely claims costs nothing.
+inline constexpr std::size_t max_reserved_body = 8u << 20;
+// Of an answer outside 200-299 only the status counts; this much of its body is read, no more.
+inline constexpr std::size_t max_error_body = 64u << 10;
+
 // Sends exactly the Accept and User-Agent headers besides what HTTP itself needs. Redirects
-// are followed (HTTPS only). A stalled transfer (under one byte per second for a minute)
-// ends with an error, so a hanging server cannot block later checks for good.
+// are followed (HTTPS only, unless plain HTTP is allowed).
 std::expected<HttpResponse, std::string> http_get(const HttpRequest& request,
                                                   const TlsTrust& trust);
 

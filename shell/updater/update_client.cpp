@@ -21,10 +21,26 @@ class HttpUpdater : public Updater {
                                            std::span<const std::uint8_t> package) override;
 
  private:
-  HttpRequest request(std::string address, std::string accept, std::size_t max_body) const {
-    return {std::move(address), std::move(accept),
-            update::user_agent(config_.product_token, semver::to_string(config_.current)), max_body,
-            config_.cancelled};
+  HttpRequest request(std::string address, std::string accept) const {
+    HttpRequest r;
+    r.url = std::move(address);
+    r.accept = std::move(accept);
+    r.user_agent = update::user_agent(config_.product_token, semver::to_string(config_.current));
+    r.cancelled = config_.cancelled;
+    r.proxy_for = config_.proxy_for;
+    return r;
+  }
+  HttpRequest manifest_request(std::string address) const {
+    HttpRequest r = request(std::move(address), "application/json");
+    r.max_body = config_.limits.max_manifest_bytes;
+    r.deadline = config_.limits.manifest_deadline;
+    return r;
+  }
+  HttpRequest package_request(std::string address) const {
+    HttpRequest r = request(std::move(address), "application/octet-stream");
+    r.max_body = config_.limits.max_package_bytes;
+    r.floor = config_.limits.package_floor;
+    return r;
   }
   std::expected<void, std::string> verify(const update::UpdateDescriptor& update,
                                           std::span<const std::uint8_t> package) const {
@@ -48,10 +64,8 @@ std::expected<std::optional<update::UpdateDescriptor>, std::string> HttpUpdater:
     auto address = url::Url::parse(filled);
     if (!address) return std::unexpected(std::string(url::to_string(address.error())));
 
-    // 2. A transport or TLS failure ends this endpoint's attempt.
-    auto response =
-        http_get(request(std::string(address->href()), "application/json", max_manifest_bytes),
-                 config_.trust);
+    // 2. A transport or TLS failure, or a deadline that passed, ends this endpoint's attempt.
+    auto response = http_get(manifest_request(std::string(address->href())), config_.trust);
     if (!response) {
       attempt_error = response.error();
       continue;
@@ -95,8 +109,7 @@ std::expected<std::optional<update::UpdateDescriptor>, std::string> HttpUpdater:
 
 std::expected<ByteBuffer, std::string> HttpUpdater::download(
     const update::UpdateDescriptor& update) {
-  auto response =
-      http_get(request(update.url, "application/octet-stream", max_package_bytes), config_.trust);
+  auto response = http_get(package_request(update.url), config_.trust);
   if (!response) return std::unexpected(response.error());
   if (response->status < 200 || response->status > 299) {
     return std::unexpected(update::download_status_error(static_cast<int>(response->status)));

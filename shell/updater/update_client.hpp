@@ -2,6 +2,7 @@
 // the hand-over of a verified package to the platform's installer.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <span>
@@ -21,6 +22,20 @@ using PackageInstaller = std::function<std::expected<void, std::string>(
     std::span<const std::uint8_t> package, update::PackageForm form,
     const update::UpdateDescriptor& update)>;
 
+// How much time and memory a check and a download may take. A host that answers slowly, or
+// a little at a time, must not hold a check for good: while one runs, every other check
+// (background, tray, page) returns at once.
+struct UpdaterLimits {
+  // The whole manifest request, redirects included.
+  std::chrono::milliseconds manifest_deadline = std::chrono::minutes(1);
+  // A package is large and a network may be slow: no overall deadline, but a floor on the
+  // average rate. 1 KiB/s lets a poor mobile link finish and ends a trickle within a minute.
+  SpeedFloor package_floor{.bytes_per_second = 1024, .window = std::chrono::minutes(1)};
+  // Bodies beyond these sizes are refused with an error instead of exhausting memory.
+  std::size_t max_manifest_bytes = 8u << 20;
+  std::size_t max_package_bytes = 1024u << 20;
+};
+
 struct UpdaterConfig {
   UpdaterSettings settings;
   semver::Version current;
@@ -29,13 +44,11 @@ struct UpdaterConfig {
   std::string arch;            // processor architecture of the build target
   std::string installer_kind;  // how the build was packaged, "unknown" when not
   TlsTrust trust;
+  UpdaterLimits limits;
+  ProxyLookup proxy_for;            // the desktop's proxy for an address; empty: libcurl's rules
   std::function<bool()> cancelled;  // true once the application shuts down
   PackageInstaller install_package;
 };
-
-// Bodies beyond these sizes are refused with an error instead of exhausting memory.
-inline constexpr std::size_t max_manifest_bytes = 8u << 20;
-inline constexpr std::size_t max_package_bytes = 1024u << 20;
 
 class HttpUpdaterFacility : public UpdaterFacility {
  public:

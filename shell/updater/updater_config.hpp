@@ -9,7 +9,7 @@
 
 namespace vt::shell {
 
-// Everything but what the backend adds: `cancelled` and `install_package`.
+// Everything but what the backend adds: `cancelled`, `install_package` and `proxy_for`.
 [[nodiscard]] UpdaterConfig updater_config(const AppContext& ctx, UpdaterSettings settings);
 
 // The name an installer is shown for the package file: "<package>_<version>.deb", with only

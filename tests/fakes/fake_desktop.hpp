@@ -40,12 +40,13 @@ struct FakeDesktop {
   bool restarted = false;
   shell::App app;
 
-  explicit FakeDesktop(const AppConfig& config)
+  // `real_updater`, when given, takes the place of the scripted one.
+  explicit FakeDesktop(const AppConfig& config, shell::UpdaterFacility* real_updater = nullptr)
       : context{&config, {}, {}, {}, {}},
         app(
             context,
             {&windows, &opener, &stores, &autostart, &notifier, &credentials, &tray, &deep_link,
-             &updater},
+             real_updater ? real_updater : &updater},
             runtime, [this](int code) { exit_code = code; }, [this] { restarted = true; }) {}
   // Background tasks refer to the app: they end before it goes.
   ~FakeDesktop() { runtime.shutdown(); }

@@ -35,8 +35,34 @@ TEST(ReadManifest, ReadsEveryFieldKeepingPlatformOrder) {
   EXPECT_EQ((*m.platforms)[1].first, "linux-x86_64");
   EXPECT_EQ((*m.platforms)[1].second.url, "https://u.example/app.deb");  // serialised
   EXPECT_EQ((*m.platforms)[1].second.signature, "S2");
-  EXPECT_EQ(m.url, "https://u.example/top");
+  // Beside "platforms" the top-level package fields are not read.
+  EXPECT_FALSE(m.url);
+  EXPECT_FALSE(m.signature);
+}
+
+TEST(ReadManifest, ReadsTopLevelPackageFieldsWithoutPlatforms) {
+  const Manifest m =
+      must_read(R"({"version":"1.0.0","url":"HTTPS://U.example/a/../top.deb","signature":"TOP"})");
+  EXPECT_EQ(m.url, "https://u.example/top.deb");  // serialised
   EXPECT_EQ(m.signature, "TOP");
+}
+
+// With "platforms" given, the top-level "url" and "signature" may hold anything.
+const std::string_view ignored_beside_platforms[] = {
+    R"({"version":"1.0.0","platforms":{},"url":"app.deb","signature":"s"})",
+    R"({"version":"1.0.0","platforms":{},"url":"https://a b/","signature":[]})",
+    R"({"version":"1.0.0","url":{},"signature":7,
+        "platforms":{"k":{"url":"https://a.example/","signature":"s"}}})",
+};
+
+TEST(ReadManifest, TopLevelPackageFieldsAreIgnoredBesidePlatforms) {
+  for (const auto body : ignored_beside_platforms) {
+    SCOPED_TRACE(body);
+    const Manifest m = must_read(body);
+    EXPECT_TRUE(m.platforms);
+    EXPECT_FALSE(m.url);
+    EXPECT_FALSE(m.signature);
+  }
 }
 
 TEST(ReadManifest, OptionalFieldsMayBeAbsentOrNull) {
@@ -86,6 +112,9 @@ const InvalidCase invalid[] = {
     {R"({"name":"1.0.0","name":"1.0.0"})", "duplicate field `name`"},
     {R"({"version":"1.0.0","notes":"a","notes":"b"})", "duplicate field `notes`"},
     {R"({"version":"1.0.0","extra":1,"extra":2})", "duplicate field `extra`"},
+    // Ignored fields still count as fields: given twice, they are refused.
+    {R"({"version":"1.0.0","platforms":{},"url":"app.deb","url":"app.deb"})",
+     "duplicate field `url`"},
     {R"({"version":"1.0.0","platforms":{"k":{"url":"https://a.example/","url":"https://b.example/",
         "signature":"s"}}})",
      "duplicate field `url`"},
