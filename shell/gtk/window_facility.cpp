@@ -9,8 +9,7 @@ std::expected<Window*, std::string> GtkWindowFacility::create(WindowOptions opti
   }
   const std::string label = options.label;
   const bool visible = options.visible;
-  auto window = std::make_unique<WebWindow>(app_, context_, std::move(options), calls_,
-                                             services_);
+  auto window = std::make_unique<WebWindow>(app_, context_, std::move(options), calls_, services_);
   attach_dev_trust(window->web_view(), trust_);
   // Track first, so the saved state is read before any later handler changes the window.
   tracker_->track(*window);
