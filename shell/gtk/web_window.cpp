@@ -4,6 +4,7 @@
 
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/context_menu.hpp"
+#include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/launcher_entry.hpp"
 #include "shell/offline_page.hpp"
@@ -82,6 +83,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
     add_top_frame_script(content.get(), source.c_str());
   // Nothing can be saved yet: the program has no downloads.
   install_context_menu(view_, services_, [] { return false; });
+  install_file_chooser(view_);
 
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, options.title.c_str());
