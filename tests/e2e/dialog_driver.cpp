@@ -195,9 +195,11 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
     gint response = 0;
     g_variant_get(parameters, "(&si)", &type, &response);
     GtkWindow* window = first_of_type(type);
-    if (window && GTK_IS_DIALOG(window)) gtk_dialog_response(GTK_DIALOG(window), response);
-    g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(b)", window && GTK_IS_DIALOG(window) ? TRUE : FALSE));
+    // Read before the answer: a dialog's owner may destroy it while it answers (a native
+    // chooser drops its last reference in its response handler).
+    const bool found = window && GTK_IS_DIALOG(window);
+    if (found) gtk_dialog_response(GTK_DIALOG(window), response);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", found ? TRUE : FALSE));
   }
 }
 
