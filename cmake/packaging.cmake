@@ -86,9 +86,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
 # Single instance, tray and notifications use the session bus, updates go through
-# PackageKit, and WebKit's web-process sandbox needs bubblewrap and xdg-dbus-proxy; the
-# program still starts without any of them.
+# PackageKit, WebKit's web-process sandbox needs bubblewrap and xdg-dbus-proxy, and text
+# fields are spell-checked with the German and English hunspell dictionaries; the program
+# still starts without any of them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "default-dbus-session-bus | dbus-session-bus, packagekit, bubblewrap, xdg-dbus-proxy")
+    "default-dbus-session-bus | dbus-session-bus, packagekit, bubblewrap, xdg-dbus-proxy, hunspell-de-de, hunspell-en-us")
 
 include(CPack)

@@ -24,6 +24,7 @@
 #include "shell/gtk/packagekit_installer.hpp"
 #include "shell/gtk/secret_store.hpp"
 #include "shell/gtk/sni_tray.hpp"
+#include "shell/gtk/spelling.hpp"
 #include "shell/gtk/web_sandbox.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
@@ -207,6 +208,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
     g_signal_connect(web, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
                      &b);
     register_local_scheme(web, &ctx.assets);
+    enable_spell_checking(web);
     if (!b.options.start_host.empty()) {
       webkit_web_context_prefetch_dns(web, b.options.start_host.c_str());
     }

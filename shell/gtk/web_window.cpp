@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "shell/gtk/bridge.hpp"
+#include "shell/gtk/context_menu.hpp"
+#include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/launcher_entry.hpp"
 #include "shell/offline_page.hpp"
@@ -105,6 +107,13 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
         [this](std::string_view current) -> const PageOrigin& { return origin(current); }, calls);
   for (const auto& source : options.init_scripts)
     add_top_frame_script(content.get(), source.c_str());
+  // Nothing can be saved yet: the program has no downloads.
+  install_context_menu(view_, services_, [this](std::string_view image) {
+    if (!may_save()) return false;
+    expect_user_download(image);
+    return true;
+  });
+  install_file_chooser(view_);
 
   window_ = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window_, options.title.c_str());

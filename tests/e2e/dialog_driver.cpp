@@ -59,12 +59,30 @@ gchar* hex(const gchar* text) {
   return g_string_free(out, FALSE);
 }
 
+// `text` (UTF-8) escaped for a JSON string: quotes, backslashes and control characters only;
+// other letters stay as they are (g_strescape would write octal, which JSON has not).
+gchar* json_escape(const gchar* text) {
+  GString* out = g_string_new("");
+  for (const gchar* c = text; *c; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte == '"' || byte == '\\') {
+      g_string_append_c(out, '\\');
+      g_string_append_c(out, *c);
+    } else if (byte < 0x20) {
+      g_string_append_printf(out, "\\u%04x", byte);
+    } else {
+      g_string_append_c(out, *c);
+    }
+  }
+  return g_string_free(out, FALSE);
+}
+
 std::string list_json() {
   GString* out = g_string_new("[");
   bool first = true;
   for (GtkWindow* w : visible_toplevels()) {
     const char* title = gtk_window_get_title(w);
-    gchar* quoted = g_strescape(title ? title : "", nullptr);
+    gchar* quoted = json_escape(title ? title : "");
     g_string_append_printf(out, "%s{\"type\": \"%s\", \"title\": \"%s\", \"modal\": %s",
                            first ? "" : ", ", G_OBJECT_TYPE_NAME(w), quoted,
                            gtk_window_get_modal(w) ? "true" : "false");
@@ -134,13 +152,51 @@ bool all_selected(GtkFileChooser* chooser, const std::vector<std::string>& paths
   return matched == paths.size();
 }
 
+// GTK 3's chooser selects one file per call (each call moves the list's cursor, which clears
+// the selection): several files are selected in its file list, as Ctrl+clicks would.
+void select_in_file_list(GtkWidget* widget, const std::vector<std::string>& paths) {
+  if (GTK_IS_TREE_VIEW(widget)) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(widget));
+    int column = -1;
+    for (int i = 0; model && column < 0 && i < gtk_tree_model_get_n_columns(model); ++i) {
+      if (g_type_is_a(gtk_tree_model_get_column_type(model, i), G_TYPE_FILE)) column = i;
+    }
+    if (column < 0) return;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(widget));
+    GtkTreeIter iter;
+    for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+      GFile* file = nullptr;
+      gtk_tree_model_get(model, &iter, column, &file, -1);
+      gchar* path = file ? g_file_get_path(file) : nullptr;
+      for (const auto& p : paths) {
+        if (path && p == path) gtk_tree_selection_select_iter(selection, &iter);
+      }
+      g_free(path);
+      if (file) g_object_unref(file);
+    }
+    return;
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+          select_in_file_list(child, *static_cast<const std::vector<std::string>*>(data));
+        },
+        const_cast<std::vector<std::string>*>(&paths));
+  }
+}
+
 gboolean accept_when_selected(gpointer data) {
   auto* pending = static_cast<PendingChoice*>(data);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog);
   if (!all_selected(chooser, pending->paths)) {
     if (++pending->tries < 100) {
-      for (const auto& p : pending->paths)
-        gtk_file_chooser_select_filename(chooser, p.c_str());
+      if (pending->paths.size() > 1) {
+        select_in_file_list(GTK_WIDGET(pending->dialog), pending->paths);
+      } else {
+        gtk_file_chooser_select_filename(chooser, pending->paths[0].c_str());
+      }
       return G_SOURCE_CONTINUE;
     }
     g_dbus_method_invocation_return_value(pending->invocation,
