@@ -40,10 +40,13 @@ NavigationStep decide_navigation(const std::optional<url::Url>& url,
 }
 
 bool may_enter_local_origin(const url::Url& target, const std::optional<url::Url>& program_load,
-                            const std::optional<url::Url>& committed) {
+                            const std::optional<url::Url>& committed, const url::Url& service) {
   if (target.scheme() != local_asset_scheme) return true;
   if (program_load && program_load->href() == target.href()) return true;
-  return committed && is_local_page(*committed) && committed->href() == target.href();
+  if (!committed) return false;
+  if (is_local_page(*committed)) return committed->href() == target.href();
+  return is_local_page(target) && is_web_scheme(*committed) &&
+         committed->origin() == service.origin();
 }
 
 bool leaves_window(const std::optional<url::Url>& url, const NavigationHandler& allows) {

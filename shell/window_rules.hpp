@@ -48,13 +48,17 @@ enum class NavigationStep {
                                                const std::optional<LinkClick>& click,
                                                const NavigationHandler& allows);
 
-// The local asset origin (the offline page) is entered only by the program's own loads
-// (`program_load`: the offline fallback, a notification target) and by the local page
-// reloading itself (`committed` is where the window is now), never by a page's navigation:
-// "to" would name what the offline page goes to, with the local grant.
+// The local asset origin (the offline page) is entered by the program's own loads
+// (`program_load`: the offline fallback, a notification target), by the local page reloading
+// itself (`committed` is where the window is now), and by the service's own pages (`committed`
+// on `service`'s origin) sending the window to the local asset host; never from another
+// origin's page. The engine's decision does not say which frame navigates: a frame's load of
+// the local origin is refused where the frame is known, at its response. The page itself
+// follows "to" only to the service's origin.
 [[nodiscard]] bool may_enter_local_origin(const url::Url& target,
                                           const std::optional<url::Url>& program_load,
-                                          const std::optional<url::Url>& committed);
+                                          const std::optional<url::Url>& committed,
+                                          const url::Url& service);
 
 // Whether a main-frame address is one the window hands away instead of showing: an http(s)
 // address the navigation handler refuses.

@@ -285,7 +285,8 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       auto url =
           parse_uri(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-      if (url && !may_enter_local_origin(*url, self->program_load_, self->committed_)) {
+      if (url &&
+          !may_enter_local_origin(*url, self->program_load_, self->committed_, self->first_page_)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
@@ -338,10 +339,15 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         }
         return TRUE;
       }
+      auto url = parse_uri(webkit_uri_response_get_uri(response));
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+        // The offline page is the main window's own: no frame shows it.
+        if (url && is_local_page(*url)) {
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
+        }
         return FALSE;
       }
-      auto url = parse_uri(webkit_uri_response_get_uri(response));
       if (leaves_window(url, self->navigation_handler_)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;

@@ -674,29 +674,44 @@ class OfflinePage(DesktopCase):
                 self.assertEqual(want, answer)
 
 
-class OfflinePageTarget(DesktopCase):
-    """Only the client sends the window to its offline page: a page that tries, with a "to"
-    of its choosing (another host, a script to run on the origin that holds the local
-    grant), stays where it is and nothing opens."""
+class OfflinePageEntry(DesktopCase):
+    """The service's own pages may send the window to its offline page, which returns to the
+    "to" they give only on the service's origin (any other goes back to the start page) and
+    hands nothing to the opener; no frame shows the offline page."""
 
-    ESCAPE = ("javascript:fetch('/__report',{method:'POST',headers:{'Content-Type':'application/json'},"
+    # A script for the local origin, which holds the local grant, reporting to the service.
+    ESCAPE = (f"javascript:fetch('{ORIGIN}/__report',{{method:'POST',headers:{{'Content-Type':'application/json'}},"
               "body:JSON.stringify({kind:'escaped'})})")
-    TARGETS = [
-        "vantiro-ops-app://app.localhost/?to=" + quote(ESCAPE, safe=""),
-        "vantiro-ops-app://app.localhost/?to=" + quote("https://example.com/phish", safe=""),
-        "vantiro-ops-app://app.localhost/",
-    ]
 
-    def test_pages_cannot_enter_the_offline_page(self):
+    def enter(self, to: str, lands: str):
+        mark, opened = self.service.mark(), len(self.session.opened())
+        self.service.command(self.page, go="vantiro-ops-app://app.localhost/?to=" + quote(to, safe=""))
+        # The offline page tries its way back every 15 s.
+        report = self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top"), since=mark,
+                                          timeout=40, what="the window to come back from the offline page")
+        self.assertEqual(report["href"], lands)
+        self.assertEqual(self.session.opened()[opened:], [], "an address reached the opener")
+        self.page = report["page"]
+
+    def test_service_pages_enter_it_and_it_returns_only_to_the_service(self):
         self.open_client()
         self.go(f"{ORIGIN}/login")
-        for target in self.TARGETS:
-            with self.subTest(target=target):
-                mark, opened = self.service.mark(), len(self.session.opened())
-                self.service.command(self.page, go=target)
-                self.service.wait_report(lambda r: r.get("kind") == "stayed" and r.get("page") == self.page
-                                         and r.get("n", 0) >= 2, since=mark, what="the page to stay")
-                self.assertEqual(self.top_loads(mark), [], "the window left the page")
-                self.assertEqual(self.session.opened()[opened:], [], "the address reached the opener")
-                self.assertEqual([r for r in self.service.reports(mark) if r.get("kind") == "escaped"], [])
-                self.assertEqual(self.service.run(self.page, "return location.protocol;"), "https:")
+        self.enter(f"{ORIGIN}/operator/queue?tab=2", f"{ORIGIN}/operator/queue?tab=2")
+        self.go(f"{ORIGIN}/login")
+        mark = self.service.mark()
+        self.enter(self.ESCAPE, f"{ORIGIN}/operator")
+        hold(lambda: not [r for r in self.service.reports(mark) if r.get("kind") == "escaped"], 2,
+             "the local origin ran nothing")
+
+    def test_no_frame_shows_it(self):
+        self.open_client()
+        reachable = self.service.run(self.page, """
+          const frame = document.createElement("iframe");
+          frame.src = "vantiro-ops-app://app.localhost/?to=" + encodeURIComponent(location.origin + "/operator");
+          document.body.appendChild(frame);
+          await new Promise((ok) => { frame.onload = ok; setTimeout(ok, 5000); });
+          await new Promise((ok) => setTimeout(ok, 500));
+          // The page's own empty frame is readable; the local page, of another origin, is not.
+          try { return frame.contentDocument !== null; } catch (_) { return false; }
+        """)
+        self.assertTrue(reachable, "the frame shows the offline page")

@@ -18,6 +18,7 @@ PAGE = f"{ORIGIN}/operator/t/context_menu"
 INSPECTOR = ["-", "Element untersuchen"]
 OPEN = "Link im Browser öffnen"
 COPY_LINK = "Link-Adresse kopieren"
+SAVE_IMAGE = "Bild speichern unter …"
 # An empty text field's menu, and a field's menu below the spelling entries ("(…)": greyed
 # out, as the engine leaves them while nothing is selected).
 FIELD = ["(Ausschneiden)", "(Kopieren)", "Einfügen", "(Löschen)", "-", "Alles auswählen"] + INSPECTOR
@@ -110,8 +111,8 @@ class ContextMenu(MenuCase):
             ("web", [OPEN, COPY_LINK] + INSPECTOR),
             ("mail", [OPEN, COPY_LINK] + INSPECTOR),
             ("script", [COPY_LINK] + INSPECTOR),  # nothing a browser could open
-            ("picture", ["Bild kopieren"] + INSPECTOR),  # nothing can be saved yet
-            ("picture-link", [OPEN, COPY_LINK, "-", "Bild kopieren"] + INSPECTOR),
+            ("picture", [SAVE_IMAGE, "Bild kopieren"] + INSPECTOR),  # the service's own page saves
+            ("picture-link", [OPEN, COPY_LINK, "-", SAVE_IMAGE, "Bild kopieren"] + INSPECTOR),
             ("field", FIELD),
             ("plain", ["Zurück", "Neu laden"] + INSPECTOR),  # the page was reached from the start page
         ]
@@ -120,6 +121,15 @@ class ContextMenu(MenuCase):
                 self.assertEqual(menu_driver.labels(self.menu_at(element, dx=20)), expected)
                 self.close_menu()
         self.assertEqual(self.session.opened(), [], "a menu opened something by itself")
+
+    def test_save_image_asks_where_and_saves_it(self):
+        target = self.session.home / "logo.png"
+        self.choose(self.menu_at("picture"), SAVE_IMAGE)
+        wait_until(lambda: page_driver.open_dialogs(self.bus, "GtkFileChooserDialog"), 20, "the save dialog")
+        page_driver.choose_files(self.bus, [target])
+        wait_until(target.exists, 20, "the picture to be saved")
+        self.assertEqual(target.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(self.session.opened(), [], "saving opened something")
 
     def test_open_in_browser_hands_over_what_was_right_clicked(self):
         rows = [

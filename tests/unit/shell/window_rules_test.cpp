@@ -97,7 +97,7 @@ TEST(WindowRules, ChoosesWhatAFailedLoadShows) {
   }
 }
 
-TEST(WindowRules, OnlyTheProgramEntersTheLocalOrigin) {
+TEST(WindowRules, OnlyTheProgramAndTheServiceEnterTheLocalOrigin) {
   const std::string_view offline =
       "vantiro-ops-app://app.localhost/?to=https%3A%2F%2Fsvc.example%2F";
   const struct {
@@ -107,8 +107,15 @@ TEST(WindowRules, OnlyTheProgramEntersTheLocalOrigin) {
   } cases[] = {
       {offline, offline, "https://svc.example/operator", true},  // the offline fallback
       {offline, std::nullopt, offline, true},                    // the page reloads itself
-      {offline, "https://svc.example/operator/x", "https://svc.example/operator", false},
-      {offline, std::nullopt, "https://svc.example/operator", false},
+      // The service's own pages send the window there.
+      {offline, "https://svc.example/operator/x", "https://svc.example/operator", true},
+      {offline, std::nullopt, "https://svc.example/login", true},
+      {"vantiro-ops-app://app.localhost/", std::nullopt, "https://svc.example/operator", true},
+      // Pages of other origins do not.
+      {offline, std::nullopt, "https://ads.example/operator", false},
+      {offline, std::nullopt, "http://svc.example/operator", false},
+      {offline, std::nullopt, "https://svc.example:8443/operator", false},
+      {"vantiro-ops-app://other.localhost/", std::nullopt, "https://svc.example/operator", false},
       {offline, std::nullopt, std::nullopt, false},
       {"vantiro-ops-app://app.localhost/?to=https%3A%2F%2Fevil.example%2F", offline, offline,
        false},
@@ -120,7 +127,8 @@ TEST(WindowRules, OnlyTheProgramEntersTheLocalOrigin) {
     return a ? at(*a) : std::optional<url::Url>{};
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(may_enter_local_origin(*at(c.target), parsed(c.program_load), parsed(c.committed)),
+    EXPECT_EQ(may_enter_local_origin(*at(c.target), parsed(c.program_load), parsed(c.committed),
+                                     *at("https://svc.example/operator")),
               c.enters)
         << c.target << " loaded by the program: " << c.program_load.value_or("none")
         << ", window at " << c.committed.value_or("none");
