@@ -3,8 +3,11 @@
 #include <libsoup/soup.h>
 
 #include "shell/gtk/bridge.hpp"
+#include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/launcher_entry.hpp"
+#include "shell/gtk/page_print.hpp"
+#include "shell/gtk/window_keys.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/webext/messages.hpp"
 #include "shell/window_rules.hpp"
@@ -89,8 +92,15 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
     limits.min_height = options.min_height;
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
   }
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The find bar, hidden until asked for, above the page.
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  FindBar* find_bar = FindBar::add(GTK_BOX(column), view_);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
+  gtk_widget_show(column);
   gtk_widget_show(GTK_WIDGET(view_));
+  install_page_printing(view_);
+  install_window_keys(window_, view_, find_bar, services_.config_dir, label_);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
