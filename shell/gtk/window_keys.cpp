@@ -1,5 +1,7 @@
 #include "shell/gtk/window_keys.hpp"
 
+#include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "shell/gtk/handle.hpp"
@@ -44,9 +46,14 @@ class WindowKeys {
   WindowKeys& operator=(const WindowKeys&) = delete;
 
   static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* self = static_cast<WindowKeys*>(data);
+    if (self->handed_back(event)) return TRUE;
     auto key = window_key(latin_keyval(event), event->state);
-    if (!key) return FALSE;
-    static_cast<WindowKeys*>(data)->act(*key);
+    if (!key) {
+      self->remember_for_view(event);
+      return FALSE;
+    }
+    self->act(*key);
     return TRUE;
   }
 
@@ -125,10 +132,42 @@ class WindowKeys {
     }
   }
 
+  // The engine hands a key press the page did not use back to GTK, to pass up to the window,
+  // and until that copy has come back through the view it passes the view's next key press up
+  // instead of to the page. A copy that comes back after Ctrl+F has moved the keyboard to the
+  // find field (the Ctrl) would go to the field, and the page would lose the next key typed
+  // into it. So the presses the view gets are remembered, and a copy that finds the keyboard
+  // elsewhere is delivered through the view.
+  void remember_for_view(const GdkEventKey* event) {
+    if (!gtk_widget_has_focus(GTK_WIDGET(view_.get()))) return;
+    if (sent_to_view_.size() == remembered_presses) sent_to_view_.pop_front();
+    sent_to_view_.push_back({event->time, event->hardware_keycode});
+  }
+
+  bool handed_back(GdkEventKey* event) {
+    const SentKey sent{event->time, event->hardware_keycode};
+    auto it = std::find(sent_to_view_.begin(), sent_to_view_.end(), sent);
+    if (it == sent_to_view_.end()) return false;
+    sent_to_view_.erase(it);
+    GtkWidget* view = GTK_WIDGET(view_.get());
+    if (gtk_widget_has_focus(view)) return false;  // GTK takes it through the view itself
+    gtk_widget_event(view, reinterpret_cast<GdkEvent*>(event));
+    return true;
+  }
+
+  struct SentKey {
+    guint32 time;
+    guint16 keycode;
+    bool operator==(const SentKey&) const = default;
+  };
+  // Presses the page uses are not handed back; only the latest few can still come.
+  static constexpr std::size_t remembered_presses = 16;
+
   GObjectPtr<WebKitWebView> view_;  // held, so the handlers on it can be taken off here
   FindBar* find_bar_;
   PageZoom zoom_;
   double wheel_ = 0;  // smooth scrolling's part of a zoom step, up positive
+  std::deque<SentKey> sent_to_view_;
 };
 
 }  // namespace

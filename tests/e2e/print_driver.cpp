@@ -1,7 +1,8 @@
 // The runner's hands in GTK's print dialog (part of the driver module, driver.hpp):
 //   /org/vtops/e2e/Print  org.vtops.e2e.Print
 //     Dialog() -> (s json)           the open print dialog: {"open", "modal", "parent": the
-//                                    title of the window it belongs to, or null}
+//                                    title of the window it belongs to, or null, "printer": the
+//                                    selected printer's name or null, "output": its output URI}
 //     PrintToFile(s path) -> (s)     picks GTK's "Print to File" printer in the open dialog,
 //                                    PDF into `path`, and presses Print; "" or what failed
 // A user would pick the printer from the list and type the file name; setting both through
@@ -44,19 +45,30 @@ GtkPrintUnixDialog* open_dialog() {
   return found;
 }
 
-std::string dialog_json() {
-  GtkPrintUnixDialog* dialog = open_dialog();
-  if (!dialog) return R"({"open": false, "modal": false, "parent": null})";
-  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
-  const std::string parent_json =
-      parent ? vtops_e2e::json_string(gtk_window_get_title(parent)) : "null";
-  return std::string("{\"open\": true, \"modal\": ") +
-         (gtk_window_get_modal(GTK_WINDOW(dialog)) ? "true" : "false") +
-         ", \"parent\": " + parent_json + "}";
+std::string output_uri(GtkPrintUnixDialog* dialog) {
+  GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+  const gchar* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  std::string out = uri ? uri : "";
+  g_object_unref(settings);
+  return out;
 }
 
-// The dialog lists printers as its backends find them: the answer waits (about 10 s at most)
-// until the file printer is selected with the output the runner asked for.
+std::string dialog_json() {
+  GtkPrintUnixDialog* dialog = open_dialog();
+  if (!dialog) return R"({"open": false, "modal": false, "parent": null, "printer": null})";
+  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+  GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+  return std::string("{\"open\": true, \"modal\": ") +
+         (gtk_window_get_modal(GTK_WINDOW(dialog)) ? "true" : "false") + ", \"parent\": " +
+         (parent ? vtops_e2e::json_string(gtk_window_get_title(parent)) : "null") +
+         ", \"printer\": " +
+         (printer ? vtops_e2e::json_string(gtk_printer_get_name(printer)) : "null") +
+         ", \"output\": " + vtops_e2e::json_string(output_uri(dialog).c_str()) + "}";
+}
+
+// The dialog lists printers as its backends find them: the answer waits
+// until the file printer is selected with the output the runner asked for (about 7 s at most,
+// within the runner's call time-out).
 struct PendingPrint {
   GtkPrintUnixDialog* dialog;
   std::string uri;
@@ -71,11 +83,7 @@ std::string not_ready(PendingPrint* pending) {
   if (g_strcmp0(gtk_printer_get_name(printer), file_printer) != 0) {
     return std::string("printer \"") + gtk_printer_get_name(printer) + "\" selected";
   }
-  GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(pending->dialog);
-  const std::string uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)
-                              ? gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI)
-                              : "";
-  g_object_unref(settings);
+  const std::string uri = output_uri(pending->dialog);
   if (uri != pending->uri) return "output is \"" + uri + "\"";
   return "";
 }
@@ -83,7 +91,7 @@ std::string not_ready(PendingPrint* pending) {
 gboolean print_when_ready(gpointer data) {
   auto* pending = static_cast<PendingPrint*>(data);
   const std::string problem = not_ready(pending);
-  if (!problem.empty() && ++pending->tries < 200) return G_SOURCE_CONTINUE;
+  if (!problem.empty() && ++pending->tries < 150) return G_SOURCE_CONTINUE;
   if (problem.empty()) gtk_dialog_response(GTK_DIALOG(pending->dialog), GTK_RESPONSE_OK);
   g_dbus_method_invocation_return_value(pending->invocation,
                                         g_variant_new("(s)", problem.c_str()));
