@@ -6,8 +6,8 @@ namespace {
 
 // The engine counts no further; a page with more matches shows "Mehr als 1000 Treffer".
 constexpr guint match_limit = 1000;
-constexpr guint32 find_options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE |
-                                 WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+constexpr guint32 find_options =
+    WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
 GtkWidget* text_button(const char* label, const char* tooltip) {
   GtkWidget* button = gtk_button_new_with_label(label);

@@ -35,12 +35,15 @@ void on_failed(WebKitPrintOperation*, GError* error, gpointer) {
 void run_dialog(WebKitWebView* view, WebKitPrintOperation* operation, SharedMemory memory) {
   if (memory->dialog_open) return;
   memory->dialog_open = true;
-  if (memory->settings) webkit_print_operation_set_print_settings(operation, memory->settings.get());
-  if (memory->page_setup) webkit_print_operation_set_page_setup(operation, memory->page_setup.get());
+  if (memory->settings)
+    webkit_print_operation_set_print_settings(operation, memory->settings.get());
+  if (memory->page_setup)
+    webkit_print_operation_set_page_setup(operation, memory->page_setup.get());
   g_signal_connect(operation, "failed", G_CALLBACK(on_failed), nullptr);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
-  const WebKitPrintOperationResponse response = webkit_print_operation_run_dialog(operation, parent);
+  const WebKitPrintOperationResponse response =
+      webkit_print_operation_run_dialog(operation, parent);
   memory->dialog_open = false;
   if (response != WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) return;
   if (GtkPrintSettings* chosen = webkit_print_operation_get_print_settings(operation)) {

@@ -10,8 +10,7 @@
 
 namespace vt::shell::gtk {
 
-PageZoom::PageZoom(WebKitWebView* view, const std::filesystem::path& config_dir,
-                   std::string label)
+PageZoom::PageZoom(WebKitWebView* view, const std::filesystem::path& config_dir, std::string label)
     : view_(view),
       file_(config_dir.empty() ? std::filesystem::path() : config_dir / zoom_file_name),
       label_(std::move(label)) {

@@ -47,7 +47,12 @@ class WindowKeys {
 
   static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* self = static_cast<WindowKeys*>(data);
-    if (self->handed_back(event)) return TRUE;
+    if (self->handed_back(event)) {
+      GtkWidget* view = GTK_WIDGET(self->view_.get());
+      if (gtk_widget_has_focus(view)) return FALSE;  // GTK takes it through the view itself
+      gtk_widget_event(view, reinterpret_cast<GdkEvent*>(event));
+      return TRUE;
+    }
     auto key = window_key(latin_keyval(event), event->state);
     if (!key) {
       self->remember_for_view(event);
@@ -144,14 +149,12 @@ class WindowKeys {
     sent_to_view_.push_back({event->time, event->hardware_keycode});
   }
 
-  bool handed_back(GdkEventKey* event) {
+  // Whether the press is the engine's copy of one the view had; it is forgotten then.
+  bool handed_back(const GdkEventKey* event) {
     const SentKey sent{event->time, event->hardware_keycode};
     auto it = std::find(sent_to_view_.begin(), sent_to_view_.end(), sent);
     if (it == sent_to_view_.end()) return false;
     sent_to_view_.erase(it);
-    GtkWidget* view = GTK_WIDGET(view_.get());
-    if (gtk_widget_has_focus(view)) return false;  // GTK takes it through the view itself
-    gtk_widget_event(view, reinterpret_cast<GdkEvent*>(event));
     return true;
   }
 

@@ -93,8 +93,7 @@ gboolean print_when_ready(gpointer data) {
   const std::string problem = not_ready(pending);
   if (!problem.empty() && ++pending->tries < 150) return G_SOURCE_CONTINUE;
   if (problem.empty()) gtk_dialog_response(GTK_DIALOG(pending->dialog), GTK_RESPONSE_OK);
-  g_dbus_method_invocation_return_value(pending->invocation,
-                                        g_variant_new("(s)", problem.c_str()));
+  g_dbus_method_invocation_return_value(pending->invocation, g_variant_new("(s)", problem.c_str()));
   g_object_unref(pending->dialog);
   delete pending;
   return G_SOURCE_REMOVE;

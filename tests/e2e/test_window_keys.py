@@ -215,20 +215,27 @@ class Reload(KeysCase):
 
 class History(KeysCase):
 
-    # What is pressed (a key with Alt, or a mouse button) and the page shown afterwards.
+    SECOND = "/operator/t/zweite"
+    # What is pressed (a key with Alt, or a mouse button) and the page shown afterwards. Three
+    # pages deep, so that a press taken twice would show.
     STEPS = [
+        ("Left", "/operator/t/find"),
         ("Left", "/operator"),
         ("Right", "/operator/t/find"),
+        (9, SECOND),
+        (8, "/operator/t/find"),
         (8, "/operator"),
         (9, "/operator/t/find"),
+        ("Right", SECOND),
     ]
 
     def test_back_and_forward(self):
         self.open_client()
         self.go(FIND_PAGE)
+        self.go(ORIGIN + self.SECOND)
         x, y, w, h = self.screen.geometry(self.win)
         for what, path in self.STEPS:
-            with self.subTest(what=what):
+            with self.subTest(what=what, to=path):
                 if isinstance(what, int):
                     self.screen.click(x + w - 40, y + h - 40, button=what)
                 else:
@@ -238,7 +245,7 @@ class History(KeysCase):
         mark = self.service.mark()
         self.screen.key("Right", ALT)
         self.screen.click(x + w - 40, y + h - 40, button=9)
-        hold(lambda: self.location() == "/operator/t/find" and not self.top_loads(mark), QUIET,
+        hold(lambda: self.location() == self.SECOND and not self.top_loads(mark), QUIET,
              "the page stayed at the newest entry")
 
 
@@ -274,6 +281,7 @@ class FindInPage(KeysCase):
                    "the find bar with the keyboard in its field")
         self.screen.type_text("apfel")
         self.wait_label("1 von 3", "typing")
+        self.session.screenshot("find-bar")  # for a look
         self.assertEqual(self.selected_match(), "m1")
         for held, label, match in self.MOVES:
             with self.subTest(held=held, label=label):

@@ -41,9 +41,8 @@ GtkWidget* find_widget(GtkWidget* widget, const Match& match) {
 }
 
 GtkWidget* named(GtkWidget* root, const char* name) {
-  return find_widget(root, [name](GtkWidget* w) {
-    return g_strcmp0(gtk_widget_get_name(w), name) == 0;
-  });
+  return find_widget(root,
+                     [name](GtkWidget* w) { return g_strcmp0(gtk_widget_get_name(w), name) == 0; });
 }
 
 GtkWindow* page_window() {
@@ -68,8 +67,10 @@ std::string find_bar_json() {
   GtkWidget* label = named(row, "find-matches");
   GtkWidget* focus = gtk_window_get_focus(window);
   return std::string("{\"shown\": ") + (gtk_widget_is_visible(row) ? "true" : "false") +
-         ", \"text\": " + vtops_e2e::json_string(entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "") +
-         ", \"label\": " + vtops_e2e::json_string(label ? gtk_label_get_text(GTK_LABEL(label)) : "") +
+         ", \"text\": " +
+         vtops_e2e::json_string(entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "") +
+         ", \"label\": " +
+         vtops_e2e::json_string(label ? gtk_label_get_text(GTK_LABEL(label)) : "") +
          ", \"focus\": " + vtops_e2e::json_string(focus ? G_OBJECT_TYPE_NAME(focus) : "") + "}";
 }
 

@@ -23,8 +23,7 @@ struct Scenario {
 TEST(FindMatches, FollowsSearchesCountsAndMoves) {
   using enum decltype(Step::what);
   const Scenario scenarios[] = {
-      {"nothing known before the count",
-       {{start, 0, ""}, {counted, 12, "1 von 12"}}},
+      {"nothing known before the count", {{start, 0, ""}, {counted, 12, "1 von 12"}}},
       {"next and previous wrap around",
        {{start, 0, ""},
         {counted, 3, "1 von 3"},
@@ -81,13 +80,27 @@ TEST(FindMatches, FollowsSearchesCountsAndMoves) {
     for (std::size_t i = 0; i < s.steps.size(); ++i) {
       const Step& step = s.steps[i];
       switch (step.what) {
-        case start: matches.start(false); break;
-        case start_empty: matches.start(true); break;
-        case counted: matches.counted(step.total); break;
-        case not_found: matches.not_found(); break;
-        case found: matches.found(); break;
-        case next: matches.next(); break;
-        case previous: matches.previous(); break;
+        case start:
+          matches.start(false);
+          break;
+        case start_empty:
+          matches.start(true);
+          break;
+        case counted:
+          matches.counted(step.total);
+          break;
+        case not_found:
+          matches.not_found();
+          break;
+        case found:
+          matches.found();
+          break;
+        case next:
+          matches.next();
+          break;
+        case previous:
+          matches.previous();
+          break;
       }
       EXPECT_EQ(matches.label(), step.label) << "after step " << i;
     }

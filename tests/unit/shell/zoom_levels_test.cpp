@@ -71,8 +71,15 @@ TEST(ZoomLevels, RangeIsTheStepsOwn) {
     double factor;
     bool in_range;
   } cases[] = {
-      {0.30, true},  {3.00, true},  {1.05, true},  {0.2999, true}, {0.29, false},
-      {3.01, false}, {0.0, false},  {-1.1, false}, {std::numeric_limits<double>::infinity(), false},
+      {0.30, true},
+      {3.00, true},
+      {1.05, true},
+      {0.2999, true},
+      {0.29, false},
+      {3.01, false},
+      {0.0, false},
+      {-1.1, false},
+      {std::numeric_limits<double>::infinity(), false},
       {std::numeric_limits<double>::quiet_NaN(), false},
   };
   for (const auto& c : cases) {
