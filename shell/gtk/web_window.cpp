@@ -7,8 +7,11 @@
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/file_chooser.hpp"
+#include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/launcher_entry.hpp"
+#include "shell/gtk/page_print.hpp"
+#include "shell/gtk/window_keys.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/webext/messages.hpp"
 #include "shell/window_rules.hpp"
@@ -107,7 +110,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
         [this](std::string_view current) -> const PageOrigin& { return origin(current); }, calls);
   for (const auto& source : options.init_scripts)
     add_top_frame_script(content.get(), source.c_str());
-  // Nothing can be saved yet: the program has no downloads.
+  // "Save image as" goes through the window's download rule.
   install_context_menu(view_, services_, [this](std::string_view image) {
     if (!may_save()) return false;
     expect_user_download(image);
@@ -125,8 +128,15 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
   }
   g_object_set_data(G_OBJECT(view_), window_key, this);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The find bar, hidden until asked for, above the page.
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  FindBar* find_bar = FindBar::add(GTK_BOX(column), view_);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
+  gtk_widget_show(column);
   gtk_widget_show(GTK_WIDGET(view_));
+  install_page_printing(view_);
+  install_window_keys(window_, view_, find_bar, services_.config_dir, label_);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);

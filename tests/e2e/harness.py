@@ -294,7 +294,7 @@ class Service:
 
     def requests_for(self, fragment: str) -> list:
         """Every request on any of the service's ports whose path (with query) contains
-        fragment: {"method", "host", "path", "t"}."""
+        fragment: {"method", "host", "path", "t", "cache_control": the Cache-Control header or None}."""
         return self._call(f"/__requests?path={urllib.parse.quote(fragment, safe='')}")
 
     def update_requests(self, path: str = UPDATE_PATH) -> int:

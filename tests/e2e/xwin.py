@@ -194,6 +194,56 @@ class Screen:
             xtest.fake_input(self.d, X.KeyRelease, c)
         self.d.sync()
 
+    def _key_code(self, keysym: int) -> tuple[int, bool]:
+        """The keycode of a keysym in the current layout, and whether it sits on the Shift level."""
+        code = self.d.keysym_to_keycode(keysym)
+        if not code:
+            raise ValueError(f"no key for keysym {keysym:#x} in this keyboard layout")
+        return code, self.d.keycode_to_keysym(code, 0) != keysym and self.d.keycode_to_keysym(code, 1) == keysym
+
+    def _press(self, keysym: int, held: tuple = ()):
+        code, shifted = self._key_code(keysym)
+        names = list(held) + (["Shift_L"] if shifted and not any(h.startswith("Shift") for h in held) else [])
+        codes = [self.d.keysym_to_keycode(XK.string_to_keysym(k)) for k in names]
+        for c in codes:
+            xtest.fake_input(self.d, X.KeyPress, c)
+        xtest.fake_input(self.d, X.KeyPress, code)
+        xtest.fake_input(self.d, X.KeyRelease, code)
+        for c in reversed(codes):
+            xtest.fake_input(self.d, X.KeyRelease, c)
+        self.d.sync()
+
+    def key(self, name: str, held: tuple = ()):
+        """A real key press through XTest to the focused window: `name` a keysym name ("F5",
+        "plus", "KP_Add", "Left"), with keys such as "Control_L" held. A keysym on the layout's
+        Shift level gets Shift held as well, as a user's fingers would ("plus" on a US layout)."""
+        keysym = XK.string_to_keysym(name)
+        if not keysym:
+            raise ValueError(f"unknown keysym name {name!r}")
+        self._press(keysym, held)
+
+    def type_text(self, text: str):
+        """Types printable ASCII text key by key (Latin-1 keysyms are the characters' codes)."""
+        for ch in text:
+            if not " " <= ch <= "~":
+                raise ValueError(f"cannot type {ch!r}")
+            self._press(ord(ch))
+
+    def scroll(self, x: int, y: int, clicks: int, held: tuple = ()):
+        """Turns the wheel at root position (x, y) through XTest: clicks > 0 away from the
+        user (up), < 0 towards (down), with keys such as "Control_L" held."""
+        codes = [self.d.keysym_to_keycode(XK.string_to_keysym(k)) for k in held]
+        xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+        for c in codes:
+            xtest.fake_input(self.d, X.KeyPress, c)
+        button = 4 if clicks > 0 else 5
+        for _ in range(abs(clicks)):
+            xtest.fake_input(self.d, X.ButtonPress, button)
+            xtest.fake_input(self.d, X.ButtonRelease, button)
+        for c in reversed(codes):
+            xtest.fake_input(self.d, X.KeyRelease, c)
+        self.d.sync()
+
     def other_window(self, title: str = "Another program"):
         """Maps a plain window of another client, as another program would open one."""
         scr = self.d.screen()

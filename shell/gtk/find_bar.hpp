@@ -1,0 +1,54 @@
+// The find-in-page row above a window's page: a search field, "Zurück" and "Weiter", the
+// position among the matches ("3 von 12") and a close button. The search ignores case and
+// wraps around at the page's ends. Enter goes to the next match, Shift+Enter to the previous
+// one, Escape closes the row.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "shell/find_matches.hpp"
+#include "shell/gtk/handle.hpp"
+
+namespace vt::shell::gtk {
+
+class FindBar {
+ public:
+  // Builds the row, hidden, and packs it at the top of `column`. The row owns the bar: it
+  // lives as long as the row's widgets.
+  static FindBar* add(GtkBox* column, WebKitWebView* view);
+  ~FindBar();
+  FindBar(const FindBar&) = delete;
+  FindBar& operator=(const FindBar&) = delete;
+
+  // Shows the row and puts the keyboard in the field, its text selected; a text kept from
+  // before is searched again.
+  void open();
+  // Hides the row, clears the page's highlight and gives the keyboard back to the page.
+  void close();
+
+ private:
+  FindBar(GtkBox* column, WebKitWebView* view);
+
+  void search();
+  void next();
+  void previous();
+  void show_matches();
+
+  static gboolean on_key(GtkWidget*, GdkEventKey*, gpointer);
+  static void on_found(WebKitFindController*, guint, gpointer);
+  static void on_not_found(WebKitFindController*, gpointer);
+  static void on_counted(WebKitFindController*, guint, gpointer);
+
+  WebKitWebView* view_;
+  GObjectPtr<WebKitFindController> finder_;  // held, so its handlers can be taken off here
+  GtkWidget* bar_ = nullptr;                 // the row and its lower edge, shown and hidden
+  GtkWidget* entry_ = nullptr;
+  GtkWidget* position_ = nullptr;
+  FindMatches matches_;
+  std::string searched_;  // the text the engine was last asked for; empty: none
+};
+
+}  // namespace vt::shell::gtk
