@@ -54,7 +54,7 @@ std::optional<LinkClick> link_click(WebKitNavigationAction* action) {
 }
 
 // Where the view's window is found again (a download names only the view).
-constexpr const char* window_key = "vtops-web-window";
+constexpr const char* view_window_key = "vtops-web-window";
 
 // Downloads the engine did not start yet but that this window let through, at most; a page
 // that asks for many without their start is not owed them all.
@@ -127,7 +127,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
     limits.min_height = options.min_height;
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
   }
-  g_object_set_data(G_OBJECT(view_), window_key, this);
+  g_object_set_data(G_OBJECT(view_), view_window_key, this);
   // The find bar, hidden until asked for, above the page.
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   FindBar* find_bar = FindBar::add(GTK_BOX(column), view_);
@@ -155,7 +155,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
 
 WebWindow::~WebWindow() {
   if (window_) {
-    g_object_set_data(G_OBJECT(view_), window_key, nullptr);
+    g_object_set_data(G_OBJECT(view_), view_window_key, nullptr);
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(view_, this);
     gtk_widget_destroy(GTK_WIDGET(window_));
@@ -163,7 +163,8 @@ WebWindow::~WebWindow() {
 }
 
 WebWindow* WebWindow::of(WebKitWebView* view) {
-  return view ? static_cast<WebWindow*>(g_object_get_data(G_OBJECT(view), window_key)) : nullptr;
+  return view ? static_cast<WebWindow*>(g_object_get_data(G_OBJECT(view), view_window_key))
+              : nullptr;
 }
 
 bool WebWindow::may_download_now(DownloadRequest request) const {
@@ -472,7 +473,7 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEvent* event, gpointer data) {
 
 void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  if (self->view_) g_object_set_data(G_OBJECT(self->view_), window_key, nullptr);
+  if (self->view_) g_object_set_data(G_OBJECT(self->view_), view_window_key, nullptr);
   WindowEvent event{WindowEvent::Kind::destroyed};
   self->emit(event);
   self->window_ = nullptr;
