@@ -1,12 +1,21 @@
 """Base class of the end-to-end cases: one fresh session, service and artifact
 folder per case; the client binary comes from VTOPS_E2E_BIN."""
 
+import os
 import re
 import unittest
 
 from harness import Service, Session, client_binary
 from sessionbus import Bus
 from tray_host import TrayHost
+
+
+def skip_unless_ci(case: unittest.TestCase, why: str):
+    """Skips on a developer's machine; in CI (CI=true), which installs everything itself, what
+    is missing is a fault of the set-up and fails the case instead of passing it unseen."""
+    if os.environ.get("CI") == "true":
+        case.fail(f"needed in CI: {why}")
+    case.skipTest(why)
 
 
 class ClientCase(unittest.TestCase):

@@ -7,7 +7,7 @@ import subprocess
 from pathlib import Path
 from urllib.parse import quote
 
-from case import ClientCase
+from case import ClientCase, skip_unless_ci
 from harness import HTTP_PORT, ORIGIN, wait_until
 
 NOTE = "Vantiro Ops: web pages run without WebKit's sandbox: "
@@ -77,7 +77,7 @@ class Sandbox(ClientCase):
 
     def test_pages_run_sandboxed_where_bubblewrap_works(self):
         if not bubblewrap_works():
-            self.skipTest("bubblewrap cannot make a sandbox on this machine")
+            skip_unless_ci(self, "bubblewrap cannot make a sandbox on this machine")
         client, _, report = self.start_client()
         pid, _ = self.web_process_with_extension(client)
         names = [name for _, name in descendants(client.pid)]

@@ -10,7 +10,7 @@ from gi.repository import GLib
 
 import menu_driver
 import page_driver
-from case import ClientCase
+from case import ClientCase, skip_unless_ci
 from harness import ORIGIN, hold, wait_until
 from sessionbus import Bus
 from test_sandbox import bubblewrap_works, descendants
@@ -42,7 +42,7 @@ class Uploads(ClientCase):
         if not page_driver.library().is_file():
             self.skipTest(f"driver module not built: {page_driver.library()}")
         if self.sandboxed and not bubblewrap_works():
-            self.skipTest("bubblewrap cannot make a sandbox on this machine")
+            skip_unless_ci(self, "bubblewrap cannot make a sandbox on this machine")
         self.bus = Bus(self.session)
         self.addCleanup(self.bus.close)
         self.folder = self.session.home / "Dokumente"

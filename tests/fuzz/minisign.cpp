@@ -1,7 +1,8 @@
 // minisign key and signature files, and a package check against one fixed key. The first
 // byte picks: 0 key file, 1 signature file (each Base64-encoded here, so that mutations
 // reach the file format), 2 the raw text to both readers (the Base64 layer), 3 a signature
-// file, a NUL byte and the package, checked against the key below.
+// file, a NUL byte and the package, checked against the key below; a package other than the
+// one the seeds sign must never verify.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,6 +17,10 @@ namespace {
 constexpr std::string_view fixed_key =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQ0M0NTc3Qjk0RDU4MzIyNwpSV1FuTWxoTnVYZEZ6"
     "S2g0MWYrNVd3YTRsOTRCT0E3dmZpS0sza29xazV3V1NaV1FjNWFaazB2SAo=";
+
+// The one package the seeds sign with that key: anything else that verifies is a forgery the
+// reader let through.
+constexpr std::string_view signed_package = "package bytes\n";
 
 void check_signature(const vt::minisign::Signature& sig) {
   (void)vt::minisign::signed_version(sig.trusted_comment);
@@ -40,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto [sig_file, package] = vt::fuzz::split(rest, '\0');
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(package.data()),
                                               package.size());
-    (void)vt::minisign::verify_package(fixed_key, vt::base64_encode(sig_file), bytes, "1.0.0",
-                                       true);
+    const auto verified =
+        vt::minisign::verify_package(fixed_key, vt::base64_encode(sig_file), bytes, "1.0.0", true);
+    if (verified && package != signed_package) __builtin_trap();
   }
   return 0;
 }

@@ -156,14 +156,20 @@ TEST_F(AtomicFile, TheNextWriteRemovesWhatKilledWritersLeft) {
     fs::last_write_time(root / name, fs::file_time_type::clock::now() - age);
   };
   using std::chrono::seconds;
-  make(".settings.json.tmp-Ab3xYz", seconds(120));
+  // Just over a minute old, and a month.
+  make(".settings.json.tmp-Ab3xYz", seconds(70));
   make(".settings.json.tmp-Qq9Rr0", seconds(3600 * 24 * 30));
-  // A writer may be at work on these, or they are not ours.
-  const char* kept[] = {".settings.json.tmp-fresh1", ".settings.json.tmp-long123",
-                        ".settings.json.tmp-short",  ".window-state.json.tmp-Ab3xYz",
-                        "settings.json.tmp-Ab3xYz",  "notes.txt"};
+  // A writer may be at work on these (under a minute old), or they are not ours.
+  const char* kept[] = {".settings.json.tmp-fresh1",
+                        ".settings.json.tmp-recent",
+                        ".settings.json.tmp-long123",
+                        ".settings.json.tmp-short",
+                        ".window-state.json.tmp-Ab3xYz",
+                        "settings.json.tmp-Ab3xYz",
+                        "notes.txt"};
   make(kept[0], seconds(5));
-  for (const char* name : std::span(kept).subspan(1))
+  make(kept[1], seconds(50));
+  for (const char* name : std::span(kept).subspan(2))
     make(name, seconds(120));
   fs::create_directory(root / ".settings.json.tmp-folder");
   fs::last_write_time(root / ".settings.json.tmp-folder",

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "shell/gtk/handle.hpp"
+#include "tests/unit/ci_skip.hpp"
 #include "tests/unit/files/temp_folder.hpp"
 
 namespace vt::shell::gtk {
@@ -137,7 +138,7 @@ std::pair<int, std::string> validate(const fs::path& path) {
 }
 
 TEST_F(SchemeEntry, GlibLaunchesAProgramAtAnAwkwardPathWithTheLinkAsItsOneArgument) {
-  if (!validator_installed()) GTEST_SKIP() << "desktop-file-validate is not installed";
+  if (!validator_installed()) VT_SKIP_UNLESS_CI("desktop-file-validate is not installed");
   const struct {
     std::string_view folder;
     bool glib_loads;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include "tests/unit/ci_skip.hpp"
 
 namespace vt::shell::gtk {
 namespace {
@@ -16,7 +17,7 @@ TEST(DesktopProxy, PassesTheResolversAnswerOn) {
   ::setenv("GIO_USE_PROXY_RESOLVER", "libproxy", 1);
   GProxyResolver* resolver = g_proxy_resolver_get_default();
   if (std::string(G_OBJECT_TYPE_NAME(resolver)) != "GLibproxyResolver") {
-    GTEST_SKIP() << "GIO's libproxy module is not installed";
+    VT_SKIP_UNLESS_CI("GIO's libproxy module is not installed");
   }
   struct Case {
     std::optional<std::string> environment;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "shell/gtk/handle.hpp"
+#include "tests/unit/ci_skip.hpp"
 
 namespace vt::shell::gtk {
 namespace {
@@ -136,7 +137,7 @@ class PackageKitBus : public ::testing::Test {
     const fs::path& root = run_root();
     ASSERT_FALSE(root.empty());
     static const std::string missing = missing_tools();
-    if (!missing.empty()) GTEST_SKIP() << missing;
+    if (!missing.empty()) VT_SKIP_UNLESS_CI(missing);
 
     std::string pattern = (root / "case-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

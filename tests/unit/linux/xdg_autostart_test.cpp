@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include "tests/unit/ci_skip.hpp"
 #include "tests/unit/files/temp_folder.hpp"
 
 namespace vt::shell {
@@ -157,7 +158,7 @@ TEST(DesktopStringValue, EscapesBackslashesControlsAndALeadingSpace) {
 }
 
 TEST_F(XdgAutostartTest, EntriesPassDesktopFileValidate) {
-  if (!validator_installed()) GTEST_SKIP() << "desktop-file-validate is not installed";
+  if (!validator_installed()) VT_SKIP_UNLESS_CI("desktop-file-validate is not installed");
   for (std::string program : {"/opt/vantiro-ops/vantiro-ops", "/opt/Vantiro Ops/vantiro-ops",
                               R"(/opt/a"b$c`d\e%f/vantiro-ops)", "/home/ünï/bin/vantiro-ops"}) {
     ASSERT_TRUE(autostart_for(program).enable());

@@ -13,6 +13,7 @@
 
 #include "minisign/minisign.hpp"
 #include "support/base64.hpp"
+#include "tests/unit/ci_skip.hpp"
 #include "tests/unit/minisign/minisign_files.hpp"
 
 namespace vt::minisign {
@@ -68,7 +69,7 @@ class MinisignToolMade : public ::testing::Test {
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   void SetUp() override {
-    if (!tool_) GTEST_SKIP() << "minisign is not on PATH";
+    if (!tool_) VT_SKIP_UNLESS_CI("minisign is not on PATH");
     ASSERT_EQ(setup_error_, "");
   }
 
