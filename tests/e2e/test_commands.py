@@ -518,6 +518,11 @@ class MovedPages(DesktopCase):
         (None, "history.back()", True),  # back to /operator/t/moved#top, same document
         (f"{ORIGIN}/login", "history.pushState(null, '', '/operator/t/pushed')", False),
         (None, "location.hash = '/operator'", False),
+        # A new document at the very address the one before it called from: what was worked
+        # out for that address must not outlive the document (either way round).
+        (f"{ORIGIN}/login", "history.pushState(null, '', '/operator/t/again')", False),
+        (f"{ORIGIN}/operator/t/again", "void 0", True),
+        (f"{ORIGIN}/login", "history.pushState(null, '', '/operator/t/again')", False),
     ]
 
     def test_calls_follow_the_current_address(self):

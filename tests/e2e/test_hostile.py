@@ -183,7 +183,10 @@ class Downloads(HostileCase):
 
 
 class CraftedWindowState(HostileCase):
-    """A window-state file from another monitor setup, a stale one or a crafted one."""
+    """A window-state file from another monitor setup, a stale one or a crafted one. No window
+    manager: one would move the window on screen itself and hide where the client put it."""
+
+    wm = False
 
     FILES = [
         ("huge and far off", {"main": {"x": -2147483648, "y": 2147483647, "width": 2147483647,

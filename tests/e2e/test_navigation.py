@@ -193,7 +193,8 @@ class FramesAndMailAddresses(ClientCase):
 
     def test_scripted_loop_opens_nothing(self):
         mark = self.frame("mail_loop")
-        self.service.wait_report(lambda r: r.get("kind") == "mail-loop" and r.get("n", 0) >= 2, since=mark,
+        # Nine ticks: each way of navigating with each address.
+        self.service.wait_report(lambda r: r.get("kind") == "mail-loop" and r.get("n", 0) >= 9, since=mark,
                                  what="the frame's loop to run")
         hold(lambda: self.session.opened() == [], 3, "the frame's scripted addresses stay unopened")
         self.assertTrue(self.client.alive())

@@ -8,7 +8,7 @@ from pathlib import Path
 from urllib.parse import quote
 
 from case import ClientCase, skip_unless_ci
-from harness import HTTP_PORT, ORIGIN, wait_until
+from harness import HTTP_PORT, ORIGIN, hold, wait_until
 
 NOTE = "Vantiro Ops: web pages run without WebKit's sandbox: "
 EXTENSION = "/web-extensions/vtops-navigation-guard.so"
@@ -73,6 +73,8 @@ class Sandbox(ClientCase):
         calls = wait_until(lambda: self.session.opener_calls()[opened_before:], 20,
                            "the redirect target at the opener")
         self.assertEqual(calls[0]["args"], [outside])
+        # Handed out once, not again a moment later.
+        hold(lambda: len(self.session.opener_calls()) == opened_before + 1, 1.5, f"{outside} handed out once")
         self.assertEqual(self.service.requests_for(f"/outside/{tag}"), [])
 
     def test_pages_run_sandboxed_where_bubblewrap_works(self):

@@ -181,6 +181,10 @@ class Install(UpdateCase):
         report = self.service.wait_load("/operator", since=mark, timeout=30)
         self.assertNotEqual(report["page"], self.page)
         self.assertEqual(self.client.pid, pid, "the restart replaces the process image in place")
+        # A new program, not the old one going on: its window is a new one.
+        new_win = wait_until(lambda: [w for w in self.client.mapped_windows() if w != self.win], 30,
+                             "the restarted program's window")[0]
+        self.assertNotEqual(new_win, self.win)
         self.assertTrue(self.client.alive())
         # The restarted program knows nothing of the update it installed.
         self.page = report["page"]
