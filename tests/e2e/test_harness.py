@@ -57,8 +57,9 @@ class PrivateSession(HarnessCase):
         for url in urls:
             subprocess.run(["gio", "open", url], env=self.session.env(), check=True, timeout=30)
         wait_until(lambda: len(self.session.opened()) == len(urls), 15, "the opener to record every call")
-        # GIO hands a local file over by its path.
-        self.assertEqual(self.session.opened(), [[u.removeprefix("file://")] for u in urls])
+        # GIO hands a local file over by its path. Each call's handler runs on its own after gio
+        # has returned, so the records may come in any order.
+        self.assertCountEqual(self.session.opened(), [[u.removeprefix("file://")] for u in urls])
 
 
 class StandInWindow(HarnessCase):
