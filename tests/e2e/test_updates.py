@@ -167,7 +167,7 @@ class Install(UpdateCase):
         pid = self.client.pid
         # The host stops announcing it: the restarted program (still 0.1.0 here) must not fetch it again.
         self.service.reset_updates()
-        mark = self.service.mark()
+        mark, tray_mark = self.service.mark(), self.host.mark()
         self.service.command(self.page, calls=[["desktop_update_install", {}]])
         # The package reaches PackageKit byte for byte, then the program starts again.
         calls = wait_until(lambda: (record / "calls.jsonl").exists() and (record / "calls.jsonl").read_text(), 30,
@@ -181,10 +181,10 @@ class Install(UpdateCase):
         report = self.service.wait_load("/operator", since=mark, timeout=30)
         self.assertNotEqual(report["page"], self.page)
         self.assertEqual(self.client.pid, pid, "the restart replaces the process image in place")
-        # A new program, not the old one going on: its window is a new one.
-        new_win = wait_until(lambda: [w for w in self.client.mapped_windows() if w != self.win], 30,
-                             "the restarted program's window")[0]
-        self.assertNotEqual(new_win, self.win)
+        # A new program, not the old one going on: it registers its tray icon anew. (A window's
+        # id proves nothing: the X server may hand the new connection the same ids.)
+        wait_until(lambda: any(e["event"] == "registered" and e["name"] == f"org.kde.StatusNotifierItem-{pid}-1"
+                               for e in self.host.events(tray_mark)), 30, "the restarted program's tray icon")
         self.assertTrue(self.client.alive())
         # The restarted program knows nothing of the update it installed.
         self.page = report["page"]

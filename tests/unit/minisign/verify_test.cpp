@@ -1,6 +1,7 @@
 // Verification of keys and signatures that Debian's minisign tool makes while the tests run.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -121,7 +122,9 @@ TEST_F(MinisignToolMade, KeyIdIsTheOneTheToolNames) {
   }
   const auto lines = testing::lines_of(testing::read_whole(release_.public_file));
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "untrusted comment: minisign public key " + hex);
+  // The tool writes the id as a number: without its leading zeros.
+  const std::string unpadded = hex.substr(std::min(hex.find_first_not_of('0'), hex.size()));
+  EXPECT_EQ(lines[0], "untrusted comment: minisign public key " + unpadded);
   const auto key_line = base64_decode(lines.at(1));
   ASSERT_TRUE(key_line);
   EXPECT_EQ(bytes(key->key), Bytes(key_line->begin() + 10, key_line->end()));
