@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver.hpp"
+#include "driver_json.hpp"
 
 namespace {
 
@@ -52,20 +53,9 @@ const char* action_name(GtkFileChooserAction action) {
   return "unknown";
 }
 
-// Filter names are the engine's or the page's text: quoted as JSON, UTF-8 kept.
+// Filter names are the engine's or the page's text; a filter without one has null.
 std::string json_string(const char* text) {
-  if (!text) return "null";
-  std::string out = "\"";
-  for (const char* p = text; *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += *p;
-    } else if (c >= 0x20) {
-      out += *p;
-    }
-  }
-  return out + "\"";
+  return text ? vtops_e2e::json_string(text) : "null";
 }
 
 bool filter_shows(GtkFileFilter* filter, const std::string& name) {

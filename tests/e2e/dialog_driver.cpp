@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver.hpp"
+#include "driver_json.hpp"
 
 namespace {
 
@@ -59,34 +60,15 @@ gchar* hex(const gchar* text) {
   return g_string_free(out, FALSE);
 }
 
-// `text` (UTF-8) escaped for a JSON string: quotes, backslashes and control characters only;
-// other letters stay as they are (g_strescape would write octal, which JSON has not).
-gchar* json_escape(const gchar* text) {
-  GString* out = g_string_new("");
-  for (const gchar* c = text; *c; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte == '"' || byte == '\\') {
-      g_string_append_c(out, '\\');
-      g_string_append_c(out, *c);
-    } else if (byte < 0x20) {
-      g_string_append_printf(out, "\\u%04x", byte);
-    } else {
-      g_string_append_c(out, *c);
-    }
-  }
-  return g_string_free(out, FALSE);
-}
-
 std::string list_json() {
   GString* out = g_string_new("[");
   bool first = true;
   for (GtkWindow* w : visible_toplevels()) {
     const char* title = gtk_window_get_title(w);
-    gchar* quoted = json_escape(title ? title : "");
-    g_string_append_printf(out, "%s{\"type\": \"%s\", \"title\": \"%s\", \"modal\": %s",
-                           first ? "" : ", ", G_OBJECT_TYPE_NAME(w), quoted,
+    g_string_append_printf(out, "%s{\"type\": \"%s\", \"title\": %s, \"modal\": %s",
+                           first ? "" : ", ", G_OBJECT_TYPE_NAME(w),
+                           vtops_e2e::json_string(title).c_str(),
                            gtk_window_get_modal(w) ? "true" : "false");
-    g_free(quoted);
     if (GTK_IS_FILE_CHOOSER(w)) {
       // As hexadecimal bytes: a name may hold anything, and the runner compares bytes.
       gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(w));
