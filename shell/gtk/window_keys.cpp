@@ -146,21 +146,24 @@ class WindowKeys {
   void remember_for_view(const GdkEventKey* event) {
     if (!gtk_widget_has_focus(GTK_WIDGET(view_.get()))) return;
     if (sent_to_view_.size() == remembered_presses) sent_to_view_.pop_front();
-    sent_to_view_.push_back({event->time, event->hardware_keycode});
+    sent_to_view_.push_back({event->time, event->hardware_keycode, event->state});
   }
 
   // Whether the press is the engine's copy of one the view had; it is forgotten then.
   bool handed_back(const GdkEventKey* event) {
-    const SentKey sent{event->time, event->hardware_keycode};
+    const SentKey sent{event->time, event->hardware_keycode, event->state};
     auto it = std::find(sent_to_view_.begin(), sent_to_view_.end(), sent);
     if (it == sent_to_view_.end()) return false;
     sent_to_view_.erase(it);
     return true;
   }
 
+  // The copy is the press itself; a typed "+" and Ctrl+plus on the same key can share a
+  // millisecond, so the modifiers held tell them apart.
   struct SentKey {
     guint32 time;
     guint16 keycode;
+    guint state;
     bool operator==(const SentKey&) const = default;
   };
   // Presses the page uses are not handed back; only the latest few can still come.

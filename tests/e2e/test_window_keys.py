@@ -188,6 +188,15 @@ class PageKeys(KeysCase):
         self.assertAlmostEqual(window_parts.zoom(self.bus), 1.0, places=3)
         self.assertEqual(self.top_loads(mark), [], "typing reloaded the page")
 
+        # A "+" typed into the field and Ctrl+plus right after, handled by the server in the
+        # same millisecond on the same key: the window's combination is still the window's.
+        page_driver.run(self.bus, "keysSeen.length = 0;")
+        with self.screen.burst():
+            self.screen.type_text("+")
+            self.screen.key("plus", CTRL)
+        self.wait_zoom(1.1, "Ctrl+plus right after a typed +")
+        self.assertEqual(page_driver.run(self.bus, "return keysSeen;"), ["+"])
+
 
 class Reload(KeysCase):
 

@@ -1,6 +1,7 @@
 """X11 side of the end-to-end harness: find the client's window, read its state,
 send it what a window manager or a user would, and take screenshots."""
 
+import contextlib
 import struct
 import zlib
 
@@ -21,6 +22,7 @@ class Screen:
         self.d = display.Display(name)
         self.root = self.d.screen().root
         self._atoms = {}
+        self._in_burst = False
 
     def close(self):
         self.d.close()
@@ -192,7 +194,19 @@ class Screen:
         xtest.fake_input(self.d, X.ButtonRelease, button)
         for c in reversed(codes):
             xtest.fake_input(self.d, X.KeyRelease, c)
-        self.d.sync()
+        if not self._in_burst:
+            self.d.sync()
+
+    @contextlib.contextmanager
+    def burst(self):
+        """Presses made inside reach the server in one write and are handled in one go, so
+        they mostly share one server timestamp, as a fast typist's or a stalled server's do."""
+        self._in_burst = True
+        try:
+            yield
+        finally:
+            self._in_burst = False
+            self.d.sync()
 
     def _key_code(self, keysym: int) -> tuple[int, bool]:
         """The keycode of a keysym in the current layout, and whether it sits on the Shift level."""
@@ -211,7 +225,19 @@ class Screen:
         xtest.fake_input(self.d, X.KeyRelease, code)
         for c in reversed(codes):
             xtest.fake_input(self.d, X.KeyRelease, c)
-        self.d.sync()
+        if not self._in_burst:
+            self.d.sync()
+
+    @contextlib.contextmanager
+    def burst(self):
+        """Presses made inside reach the server in one write and are handled in one go, so
+        they mostly share one server timestamp, as a fast typist's or a stalled server's do."""
+        self._in_burst = True
+        try:
+            yield
+        finally:
+            self._in_burst = False
+            self.d.sync()
 
     def key(self, name: str, held: tuple = ()):
         """A real key press through XTest to the focused window: `name` a keysym name ("F5",
@@ -242,7 +268,19 @@ class Screen:
             xtest.fake_input(self.d, X.ButtonRelease, button)
         for c in reversed(codes):
             xtest.fake_input(self.d, X.KeyRelease, c)
-        self.d.sync()
+        if not self._in_burst:
+            self.d.sync()
+
+    @contextlib.contextmanager
+    def burst(self):
+        """Presses made inside reach the server in one write and are handled in one go, so
+        they mostly share one server timestamp, as a fast typist's or a stalled server's do."""
+        self._in_burst = True
+        try:
+            yield
+        finally:
+            self._in_burst = False
+            self.d.sync()
 
     def other_window(self, title: str = "Another program"):
         """Maps a plain window of another client, as another program would open one."""
