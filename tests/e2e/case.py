@@ -53,10 +53,10 @@ class ClientCase(unittest.TestCase):
         self.page = report["page"]
         return report
 
-    def start_tray_host(self) -> TrayHost:
+    def start_tray_host(self, host: bool = True) -> TrayHost:
         bus = Bus(self.session)
         self.addCleanup(bus.close)
-        return TrayHost(self.session, bus).start()
+        return TrayHost(self.session, bus).start(host)
 
     def _final_screenshot(self):
         try:

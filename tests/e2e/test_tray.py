@@ -186,3 +186,52 @@ class NoTrayHost(ClientCase):
         wait_until(lambda: screen.viewable(win), 10, "the window to come back")
         screen.request_close(win)
         wait_until(hidden, 10, "the window to be hidden")
+
+
+class HostPresence(ClientCase):
+    """Only a panel registered with the watcher shows the icon: a watcher alone, a panel that
+    left, or a watcher that left all mean that a hidden window would have no way back."""
+
+    tray_host = False
+
+    def test_close_hides_only_while_a_panel_shows_the_icon(self):
+        host = self.start_tray_host(host=False)
+        client, win, _ = self.start_client()
+        host.wait_item(f"org.kde.StatusNotifierItem-{client.pid}-1")
+        screen = self.session.screen
+        hidden = lambda: not screen.viewable(win) and screen.wm_state(win) in (None, "withdrawn")  # noqa: E731
+
+        def close_minimises(why: str):
+            screen.request_close(win)
+            wait_until(lambda: screen.wm_state(win) == "iconic", 10, f"the window to be minimised ({why})")
+            hold(lambda: client.alive() and screen.wm_state(win) == "iconic", 1.0,
+                 f"the window stays minimised ({why})")
+
+        def close_hides(why: str):
+            host.click(OPEN)
+            wait_until(lambda: screen.viewable(win), 10, f"the window to come back ({why})")
+            screen.request_close(win)
+            wait_until(hidden, 10, f"the window to be hidden ({why})")
+            host.click(OPEN)
+            wait_until(lambda: screen.viewable(win), 10, f"the window to come back ({why})")
+
+        def client_asked(since: int):
+            wait_until(lambda: any(e["event"] == "asked" for e in host.events(since)),
+                       10, "the client to ask the watcher for a panel")
+
+        close_minimises("a watcher without a panel")
+        host.set_host(True)
+        wait_until(hidden, 10, "the minimised window to go to the panel's icon")
+        close_hides("a panel registered")
+
+        mark = host.mark()
+        host.set_host(False)
+        client_asked(mark)  # another panel might have stayed: the client asks
+        close_minimises("the panel left the watcher")
+        host.set_host(True)
+        wait_until(hidden, 10, "the minimised window to go to the panel's icon again")
+        close_hides("a panel registered again")
+
+        host.stop()
+        close_minimises("the watcher left the bus")
+        self.assertTrue(client.alive())

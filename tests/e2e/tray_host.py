@@ -6,6 +6,8 @@ name, accepts item registrations (a bus name, or an object path of the caller),
 and appends one JSON line to the file named by its argument per registration
 and per signal a registered item sends (NewToolTip, the menu's
 ItemsPropertiesUpdated and LayoutUpdated), as a panel would react to them.
+With --no-host it is a watcher that no panel has registered with (it says so
+when asked); its SetHost method lets a panel register or leave later.
 As a module: TrayHost starts it, and reads the item's tooltip and menu and
 clicks menu entries as a panel does, over the runner's own bus connection."""
 
@@ -32,13 +34,21 @@ INTERFACE = """<node><interface name="org.kde.StatusNotifierWatcher">
   <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
   <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
   <signal name="StatusNotifierHostRegistered"/>
+  <signal name="StatusNotifierHostUnregistered"/>
+</interface></node>"""
+
+# The test's own lever: whether a panel (host) is registered with the watcher.
+CONTROL = "test.TrayHostControl"
+CONTROL_INTERFACE = f"""<node><interface name="{CONTROL}">
+  <method name="SetHost"><arg name="present" type="b" direction="in"/></method>
 </interface></node>"""
 
 
-def serve(record: Path):
+def serve(record: Path, host: bool):
     from gi.repository import Gio, GLib
 
     items = []
+    state = {"host": host}
 
     def log(entry: dict):
         with open(record, "a") as f:
@@ -61,14 +71,27 @@ def serve(record: Path):
                              GLib.Variant("(s)", (items[-1],)))
         invocation.return_value(None)
 
+    def on_control(conn, sender, path, iface, method, params, invocation):
+        (present,) = params.unpack()
+        if present != state["host"]:
+            state["host"] = present
+            member = "StatusNotifierHostRegistered" if present else "StatusNotifierHostUnregistered"
+            conn.emit_signal(None, WATCHER_PATH, WATCHER, member, None)
+            log({"event": "host", "present": present})
+        invocation.return_value(None)
+
     def on_get(conn, sender, path, iface, prop):
+        if prop == "IsStatusNotifierHostRegistered":
+            log({"event": "asked", "sender": sender, "present": state["host"]})
         return {"RegisteredStatusNotifierItems": GLib.Variant("as", items),
-                "IsStatusNotifierHostRegistered": GLib.Variant("b", True),
+                "IsStatusNotifierHostRegistered": GLib.Variant("b", state["host"]),
                 "ProtocolVersion": GLib.Variant("i", 0)}[prop]
 
     conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     node = Gio.DBusNodeInfo.new_for_xml(INTERFACE)
     conn.register_object(WATCHER_PATH, node.interfaces[0], on_call, on_get, None)
+    control = Gio.DBusNodeInfo.new_for_xml(CONTROL_INTERFACE)
+    conn.register_object(WATCHER_PATH, control.interfaces[0], on_control, None, None)
     Gio.bus_own_name_on_connection(conn, WATCHER, Gio.BusNameOwnerFlags.NONE, None, lambda *a: os._exit(3))
     GLib.MainLoop().run()
 
@@ -81,11 +104,25 @@ class TrayHost:
         self.record = session.root / "tray-host.jsonl"
         self.name = None
         self.path = None
+        self.proc = None
 
-    def start(self):
-        proc = self.session.spawn("tray-host", ["/usr/bin/python3", Path(__file__).resolve(), self.record])
-        self.bus.wait_owner(WATCHER, proc=proc)
+    def start(self, host: bool = True):
+        """The watcher, with a panel registered (host) or none yet."""
+        argv = ["/usr/bin/python3", Path(__file__).resolve(), self.record] + ([] if host else ["--no-host"])
+        self.proc = self.session.spawn("tray-host", argv)
+        self.bus.wait_owner(WATCHER, proc=self.proc)
         return self
+
+    def set_host(self, present: bool):
+        """A panel registers with the watcher (True) or leaves it (False), and it says so."""
+        from gi.repository import GLib
+        self.bus.call(WATCHER, WATCHER_PATH, CONTROL, "SetHost", GLib.Variant("(b)", (present,)))
+
+    def stop(self):
+        """The watcher leaves the bus, as when the panel that provides it ends."""
+        from harness import wait_until
+        self.proc.stop()
+        wait_until(lambda: not self.bus.has_owner(WATCHER), 10, "the watcher to leave the bus")
 
     def events(self, since: int = 0) -> list:
         if not self.record.exists():
@@ -143,4 +180,4 @@ class TrayHost:
 
 
 if __name__ == "__main__":
-    serve(Path(sys.argv[1]))
+    serve(Path(sys.argv[1]), host="--no-host" not in sys.argv[2:])
