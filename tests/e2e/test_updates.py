@@ -206,3 +206,13 @@ class Install(UpdateCase):
              "the client keeps running on its page")
         self.assertEqual(len([p for p in record.iterdir() if p.suffix == ".deb"]), 1)
         self.assertEqual(self.call("desktop_update_install"), rejected("no_update_ready"))
+        # The entry keeps its restart text for the version that is gone, through the checks
+        # that find nothing; a click on it now checks again and installs nothing.
+        hold(lambda: self.update_entry()["label"] == label("0.2.0"), 2.5 * PERIOD, "the restart text to stay")
+        asked = (record / "calls.jsonl").read_text()
+        checks = self.service.update_requests()
+        self.host.click(label("0.2.0"))
+        wait_until(lambda: self.service.update_requests() > checks, 10, "a check after the click")
+        hold(lambda: self.client.alive() and (record / "calls.jsonl").read_text() == asked, 1.0,
+             "no second install")
+        self.assertEqual(self.update_entry()["label"], label("0.2.0"))
