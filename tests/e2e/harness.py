@@ -413,6 +413,7 @@ class Session:
         self.name, self.wm_wanted, self.size = name, wm, size
         self.cpu_renderer = cpu_renderer
         self.hosts = {}  # name -> address, for the clients launched (see with_hosts)
+        self.system_bus = None  # a PrivateSystemBus the clients launched run beside
         self.artifacts = (artifacts or artifacts_root()) / name
         shutil.rmtree(self.artifacts, ignore_errors=True)
         self.artifacts.mkdir(parents=True)
@@ -588,6 +589,8 @@ class Session:
         argv = [binary, *args]
         if self.hosts:
             argv = self.with_hosts(argv)
+        if self.system_bus is not None:
+            argv = self.system_bus.enter(argv)
         return Client(self, self.spawn(f"{name}-{n}" if n else name, argv, extra_env))
 
     def with_hosts(self, argv: list) -> list:

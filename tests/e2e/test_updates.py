@@ -3,11 +3,16 @@ downloads, verifies and announces (tray entry, one notification per version), wh
 refuses, and the install through a stand-in PackageKit followed by a restart."""
 
 import json
+import os
+import shutil
+import subprocess
 import time
 from pathlib import Path
 
 from harness import (ALT_PORT, PACKAGES_PATH, SYSTEM_PYTHON, UPDATE_PATH, hold, make_deb, manifest,
                      sign, wait_until)
+from case import skip_unless_ci
+from system_bus import ADDRESS as SYSTEM_BUS, PrivateSystemBus
 from test_commands import DesktopCase, rejected
 
 HERE = Path(__file__).resolve().parent
@@ -216,3 +221,49 @@ class Install(UpdateCase):
         hold(lambda: self.client.alive() and (record / "calls.jsonl").read_text() == asked, 1.0,
              "no second install")
         self.assertEqual(self.update_entry()["label"], label("0.2.0"))
+
+
+TEST_PACKAGE = "vantiro-ops-e2e-update"  # what make_deb builds: a README under /usr/share/doc
+
+
+def installed_version(package: str) -> str | None:
+    shown = subprocess.run(["dpkg-query", "-W", "-f", "${db:Status-Status} ${Version}", package],
+                           capture_output=True, text=True)
+    status, _, version = shown.stdout.partition(" ")
+    return version if shown.returncode == 0 and status == "installed" else None
+
+
+def remove_package(package: str):
+    if installed_version(package) is not None:
+        subprocess.run(["dpkg", "--remove", package], check=True, capture_output=True)
+
+
+class RealPackageKit(UpdateCase):
+    """The install through Debian's own PackageKit daemon (and the polkit daemon it asks), started
+    on demand by a private system bus: the package really lands in the system's package database."""
+
+    def setUp(self):
+        super().setUp()
+        needed = ["/usr/libexec/packagekitd", "/usr/lib/polkit-1/polkitd"]
+        if os.geteuid() != 0 or not shutil.which("nsenter") or not all(Path(p).exists() for p in needed):
+            skip_unless_ci(self, f"a private system bus with PackageKit needs root and {', '.join(needed)}")
+        # What an interrupted earlier run may have left.
+        remove_package(TEST_PACKAGE)
+        self.addCleanup(remove_package, TEST_PACKAGE)
+        self.session.system_bus = PrivateSystemBus(self.session).start()
+        self.addCleanup(self.session.system_bus.stop)
+
+    def test_install_from_the_page_lands_the_package_and_restarts(self):
+        self.publish("0.2.0")
+        self.open_client(extra_env={"DBUS_SYSTEM_BUS_ADDRESS": SYSTEM_BUS})
+        self.wait_state(lambda s: s["readyVersion"] == "0.2.0", "0.2.0 to be ready")
+        pid = self.client.pid
+        self.service.reset_updates()
+        mark, tray_mark = self.service.mark(), self.host.mark()
+        self.service.command(self.page, calls=[["desktop_update_install", {}]])
+        wait_until(lambda: any(e["event"] == "registered" and e["name"] == f"org.kde.StatusNotifierItem-{pid}-1"
+                               for e in self.host.events(tray_mark)), 90, "the restarted program's tray icon")
+        self.assertEqual(installed_version(TEST_PACKAGE), "0.2.0")
+        self.assertTrue(Path(f"/usr/share/doc/{TEST_PACKAGE}").is_dir())
+        self.service.wait_load("/operator", since=mark, timeout=30)
+        self.assertTrue(self.client.alive())
