@@ -218,6 +218,12 @@ class HostPresence(ClientCase):
         def client_asked(since: int):
             wait_until(lambda: any(e["event"] == "asked" for e in host.events(since)),
                        10, "the client to ask the watcher for a panel")
+            caught_up()
+
+        def caught_up():
+            # A call the client's main loop answers: what the bus sent it before (the answer,
+            # the watcher's leaving) has been handled by then, ahead of the close to come.
+            host.tooltip()
 
         close_minimises("a watcher without a panel")
         host.set_host(True)
@@ -233,5 +239,6 @@ class HostPresence(ClientCase):
         close_hides("a panel registered again")
 
         host.stop()
+        caught_up()
         close_minimises("the watcher left the bus")
         self.assertTrue(client.alive())
