@@ -52,6 +52,8 @@ class Backend {
   // behind then). A later launch hands its arguments to the running copy and answers 0.
   [[nodiscard]] virtual std::expected<int, std::string> run(int argc, char** argv,
                                                             LoopEvents events) = 0;
+  // Reads the application icon for the context; called on the context thread.
+  [[nodiscard]] virtual IconDecoder icon_decoder() = 0;
   // Queues work for the main thread's event loop; callable from any thread.
   [[nodiscard]] virtual AsyncRuntime::Poster main_thread_poster() = 0;
   // The program's own file, resolved at start: an update replaces the file behind it.

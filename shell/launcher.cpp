@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vt::shell {
 
@@ -27,7 +28,9 @@ class Launcher {
   }
 
   // Background work ends first, then the application, then the facilities it refers to.
+  // Once.
   void end() {
+    if (std::exchange(ended_, true)) return;
     stop_background_work();
     app_.reset();
     backend_.release();
@@ -57,6 +60,7 @@ class Launcher {
   PageCallHandler page_calls_;
   std::unique_ptr<App> app_;
   bool restart_ = false;
+  bool ended_ = false;
 };
 
 // Facilities in their fixed order: (single instance, settled before this runs,) deep link,
@@ -139,10 +143,10 @@ std::expected<int, LaunchFailure> launch(int argc, char** argv, ProgramParts par
   // The permission tables belong to the context: built once, with it, on its thread, while
   // the application registers and the toolkit starts.
   auto building = ContextThread::start(
-      [build = parts.build_context,
+      [build = parts.build_context, decode = backend->icon_decoder(),
        timings = parts.backend.timings]() -> std::expected<BuiltContext, std::string> {
         TimedStep step(timings, "context build", "vt-context");
-        return build();
+        return build(decode);
       });
   if (!building) {
     return std::unexpected(LaunchFailure{LaunchFailure::Stage::context_thread, building.error()});
@@ -159,11 +163,6 @@ std::expected<int, LaunchFailure> launch(int argc, char** argv, ProgramParts par
   }
   if (!status) return std::unexpected(LaunchFailure{LaunchFailure::Stage::start, status.error()});
   return *status;
-}
-
-std::expected<int, LaunchFailure> launch(int argc, char** argv, ProgramParts parts) {
-  const BackendOptions options = parts.backend;
-  return launch(argc, argv, std::move(parts), make_backend(options));
 }
 
 }  // namespace vt::shell

@@ -18,8 +18,8 @@ namespace vt::shell {
 
 struct ProgramParts {
   BackendOptions backend;
-  // Runs on the context thread while the backend starts.
-  ContextBuild build_context;
+  // Runs on the context thread while the backend starts, with the backend's icon decoder.
+  std::function<std::expected<BuiltContext, std::string>(const IconDecoder&)> build_context;
   // Runs once all facilities are up, before the windows show; an error ends start-up.
   std::function<std::expected<void, std::string>(App&)> setup;
   // A later launch of the program: its arguments (program path first) and working directory.
@@ -37,12 +37,10 @@ struct LaunchFailure {
   std::string diagnostic;
 };
 
-// Runs the program on `backend` until it ends; answers the process exit status. A later
-// launch hands its arguments to the running copy and answers 0 without starting anything.
+// Runs the program on `backend` (made with make_backend before any thread starts) until it
+// ends; answers the process exit status. A later launch hands its arguments to the running
+// copy and answers 0 without starting anything.
 [[nodiscard]] std::expected<int, LaunchFailure> launch(int argc, char** argv, ProgramParts parts,
                                                        std::unique_ptr<Backend> backend);
-
-// As above on the backend of this build (make_backend), made before any thread starts.
-[[nodiscard]] std::expected<int, LaunchFailure> launch(int argc, char** argv, ProgramParts parts);
 
 }  // namespace vt::shell

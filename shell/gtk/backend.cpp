@@ -27,6 +27,7 @@
 #include "shell/gtk/spelling.hpp"
 #include "shell/gtk/web_sandbox.hpp"
 #include "shell/gtk/window_facility.hpp"
+#include "shell/gtk/window_icon.hpp"
 #include "shell/gtk/window_state_tracker.hpp"
 #include "shell/linux/render_nodes.hpp"
 #include "shell/linux/xdg_autostart.hpp"
@@ -118,6 +119,7 @@ class GtkBackend final : public Backend {
   GtkBackend& operator=(const GtkBackend&) = delete;
 
   std::expected<int, std::string> run(int argc, char** argv, LoopEvents events) override;
+  IconDecoder icon_decoder() override { return make_window_icon; }
   AsyncRuntime::Poster main_thread_poster() override { return post_to_main; }
   std::string program_path(const std::vector<std::string>& args) override;
   void start_engine(const AppContext& ctx, const std::string& program) override;

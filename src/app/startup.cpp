@@ -55,11 +55,12 @@ int run_program(int argc, char** argv) {
   parts.backend.navigation = {launch.service_host, std::string(config.variant.default_service_host),
                               std::string(config.variant.bare_service_domain)};
   parts.build_context =
-      [&config, start_url = launch.start_url]() -> std::expected<shell::BuiltContext, std::string> {
+      [&config, start_url = launch.start_url](
+          const IconDecoder& decode_icon) -> std::expected<shell::BuiltContext, std::string> {
     auto tables = build_permission_tables(start_url);
     if (!tables) return std::unexpected(tables.error());
-    auto context =
-        build_app_context({config, embedded_assets(), embedded_icon_png(), system_icon_size});
+    auto context = build_app_context(
+        {config, embedded_assets(), embedded_icon_png(), system_icon_size, decode_icon});
     if (!context) return std::unexpected(context.error());
     return shell::BuiltContext{std::move(*context), std::move(*tables)};
   };
@@ -74,7 +75,9 @@ int run_program(int argc, char** argv) {
   parts.second_launch = on_second_launch;
   parts.commands = dispatch_command;
 
-  auto status = shell::launch(argc, argv, std::move(parts));
+  // The backend of this build, made before the context thread starts.
+  std::unique_ptr<shell::Backend> backend = shell::make_backend(parts.backend);
+  auto status = shell::launch(argc, argv, std::move(parts), std::move(backend));
   if (!status) {
     if (status.error().stage == shell::LaunchFailure::Stage::context_thread) {
       std::fprintf(stderr, "%s\n", status.error().diagnostic.c_str());
