@@ -13,10 +13,11 @@ FUZZ_CI_SECONDS ?= 20
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
 CORE_BUILD ?= build-core
+CROSS_BUILD ?= build-cross
 DEMO_BUILD ?= build-demo
 DEMO_PORT ?= 8443
 
-.PHONY: all deps configure build test test-core asan-test fuzz-build fuzz fuzz-ci e2e demo format format-check bench bench-startup bench-bridge bench-update clean
+.PHONY: all deps configure build test test-core cross-check asan-test fuzz-build fuzz fuzz-ci e2e demo format format-check bench bench-startup bench-bridge bench-update clean
 
 all: build
 
@@ -30,7 +31,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: WERROR = ON
-test: build format-check test-core
+test: build format-check test-core cross-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-ci WERROR=ON
 
@@ -64,9 +65,15 @@ test-core: deps
 	cmake -S . -B $(CORE_BUILD) -G Ninja -DVTOPS_BACKEND=none -DCMAKE_BUILD_TYPE=Debug \
 	  -DVTOPS_WERROR=$(WERROR) -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" $(CMAKE_FLAGS)
-	! grep -Eq 'pkg_config_checked_(GTK|WEBKIT|NOTIFY|SECRET|DBUSMENU)' $(CORE_BUILD)/CMakeCache.txt
+	! grep -Eq 'pkg_config_checked_(GTK|WEBKIT|NOTIFY|SECRET|DBUSMENU|PIXBUF)' $(CORE_BUILD)/CMakeCache.txt
 	cmake --build $(CORE_BUILD) -j $(JOBS)
 	ctest --test-dir $(CORE_BUILD) --output-on-failure -j $(JOBS)
+
+# The platform-free core (lib/, the shell without its platform folders, src/) compiled, compile
+# only, for 64-bit Windows with mingw-w64: it fails on a source that does not compile there or
+# that includes a header of no standard and no library the core uses (POSIX, GTK, ...).
+cross-check: deps
+	JOBS=$(JOBS) tools/cross-check $(CROSS_BUILD)
 
 # Only the end-to-end cases (the real client under Xvfb).
 e2e: build
@@ -117,4 +124,4 @@ package: configure
 	@echo "package: $$(realpath $$(ls -t $(BUILD)/package/vantiro-ops_*.deb | head -1))"
 
 clean:
-	rm -rf $(BUILD) $(CORE_BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CORE_BUILD) $(CROSS_BUILD) $(DEMO_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

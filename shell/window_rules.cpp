@@ -6,8 +6,9 @@ namespace vt::shell {
 
 namespace {
 
-bool allowed(const NavigationHandler& allows, const url::Url& url) {
-  return !allows || allows(url);
+// Without a handler every address stays in the window.
+NavigationDecision decision(const NavigationHandler& decide, const url::Url& url) {
+  return decide ? decide(url) : NavigationDecision::allow;
 }
 
 }  // namespace
@@ -30,13 +31,21 @@ bool asks_for_new_window(const LinkClick& click, const url::Url& url) {
 
 NavigationStep decide_navigation(const std::optional<url::Url>& url,
                                  const std::optional<LinkClick>& click,
-                                 const NavigationHandler& allows) {
+                                 const NavigationHandler& decide) {
   if (!url || (click && asks_for_new_window(*click, *url))) return NavigationStep::refuse;
   if (is_web_scheme(*url)) return NavigationStep::at_response;
   if (is_mail_or_phone(*url) && !(click && click->by_user)) {
     return NavigationStep::main_frame_only;
   }
-  return allowed(allows, *url) ? NavigationStep::allow : NavigationStep::refuse;
+  switch (decision(decide, *url)) {
+    case NavigationDecision::allow:
+      return NavigationStep::allow;
+    case NavigationDecision::open_external:
+      return NavigationStep::hand_out;
+    case NavigationDecision::deny:
+      break;
+  }
+  return NavigationStep::refuse;
 }
 
 bool may_enter_local_origin(const url::Url& target, const std::optional<url::Url>& program_load,
@@ -49,22 +58,31 @@ bool may_enter_local_origin(const url::Url& target, const std::optional<url::Url
          committed->origin() == service.origin();
 }
 
-bool leaves_window(const std::optional<url::Url>& url, const NavigationHandler& allows) {
-  return url && is_web_scheme(*url) && !allowed(allows, *url);
+NavigationDecision main_frame_decision(const std::optional<url::Url>& url,
+                                       const NavigationHandler& decide) {
+  if (!url || !is_web_scheme(*url)) return NavigationDecision::allow;
+  return decision(decide, *url);
 }
 
 FailedLoad after_failed_load(const std::optional<url::Url>& url, LoadFailure failure,
-                             const NavigationHandler& allows) {
+                             const NavigationHandler& decide) {
   if (failure == LoadFailure::cancelled) return FailedLoad::settled;
   if (url && is_mail_or_phone(*url)) {
-    // The handler hands it out; the page stays.
-    allowed(allows, *url);
-    return FailedLoad::settled;
+    // The page stays; the address goes out when the handler says so.
+    return decision(decide, *url) == NavigationDecision::open_external ? FailedLoad::hand_out
+                                                                       : FailedLoad::settled;
   }
   if (failure == LoadFailure::refused) return FailedLoad::settled;
   if (!url || !is_web_scheme(*url)) return FailedLoad::engine_page;
-  // An outside address that cannot even be reached still goes to the system opener.
-  if (!allowed(allows, *url)) return FailedLoad::settled;
+  switch (decision(decide, *url)) {
+    case NavigationDecision::open_external:
+      // An outside address that cannot even be reached still goes to the system opener.
+      return FailedLoad::hand_out;
+    case NavigationDecision::deny:
+      return FailedLoad::settled;
+    case NavigationDecision::allow:
+      break;
+  }
   return failure == LoadFailure::no_network ? FailedLoad::offline_page : FailedLoad::engine_page;
 }
 

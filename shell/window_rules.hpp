@@ -32,6 +32,7 @@ struct LinkClick {
 enum class NavigationStep {
   refuse,
   allow,
+  hand_out,     // refused here; the address goes to the system opener
   at_response,  // http(s): decided once the main frame's main resource answers
   // A mail or phone address no user clicked: the engine goes on, and only a failed load of
   // the main frame (which the window sees, unlike a frame's) hands the address out.
@@ -46,7 +47,7 @@ enum class NavigationStep {
 // `url` is nullopt when it does not parse; `click` is set for link clicks.
 [[nodiscard]] NavigationStep decide_navigation(const std::optional<url::Url>& url,
                                                const std::optional<LinkClick>& click,
-                                               const NavigationHandler& allows);
+                                               const NavigationHandler& decide);
 
 // The local asset origin (the offline page) is entered by the program's own loads
 // (`program_load`: the offline fallback, a notification target), by the local page reloading
@@ -60,15 +61,16 @@ enum class NavigationStep {
                                           const std::optional<url::Url>& committed,
                                           const url::Url& service);
 
-// Whether a main-frame address is one the window hands away instead of showing: an http(s)
-// address the navigation handler refuses.
-[[nodiscard]] bool leaves_window(const std::optional<url::Url>& url,
-                                 const NavigationHandler& allows);
+// The decision on an http(s) address that reached the main frame (its response, or a
+// certificate failure); every other address was decided before it started, and is let be.
+[[nodiscard]] NavigationDecision main_frame_decision(const std::optional<url::Url>& url,
+                                                     const NavigationHandler& decide);
 
 enum class FailedLoad {
-  settled,      // nothing to show: stopped on purpose, or the address left the window
-  engine_page,  // the engine shows its own error page
-  offline_page  // the window shows the offline page, which returns to the address
+  settled,       // nothing to show: stopped on purpose, or the address left the window
+  engine_page,   // the engine shows its own error page
+  offline_page,  // the window shows the offline page, which returns to the address
+  hand_out,      // nothing to show: the address goes to the system opener
 };
 
 enum class LoadFailure {
@@ -109,9 +111,9 @@ struct DownloadRequest {
                                 const DownloadRequest& request);
 
 // A failed main-frame load of `url` (nullopt when it does not parse). A mail or phone
-// address that was not cancelled goes to the handler, which hands it out.
+// address that was not cancelled is decided here, and handed out when the handler says so.
 [[nodiscard]] FailedLoad after_failed_load(const std::optional<url::Url>& url, LoadFailure failure,
-                                           const NavigationHandler& allows);
+                                           const NavigationHandler& decide);
 
 // Whether an address is on the program's local asset origin.
 [[nodiscard]] bool is_local_page(const url::Url& url);

@@ -1,4 +1,5 @@
-// Whole-file reads and crash-safe whole-file writes.
+// Whole-file reads and crash-safe whole-file writes. The file calls are the platform's: each
+// implements these in its own folder (POSIX: shell/linux/atomic_file.cpp, library vt_files).
 #pragma once
 
 #include <expected>

@@ -21,7 +21,7 @@ std::expected<AppContext, std::string> build_app_context(const ContextInputs& in
   ctx.plugins = std::move(*plugins);
 
   ctx.assets = in.assets;
-  ctx.window_icon = make_window_icon(in.icon_png, in.system_icon_size);
+  if (in.decode_icon) ctx.window_icon = in.decode_icon(in.icon_png, in.system_icon_size);
   return ctx;
 }
 

@@ -29,6 +29,7 @@ struct ContextInputs {
   AssetTable assets;
   std::span<const std::uint8_t> icon_png;
   int system_icon_size = 0;
+  IconDecoder decode_icon;  // none: no default window icon
 };
 
 // Fails with a one-line diagnostic when the compiled-in data is unusable (which a correct

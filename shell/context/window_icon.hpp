@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,8 +20,10 @@ std::span<const std::uint8_t> embedded_icon_png();
 
 // Decodes `png` and scales it to a square of `system_size` pixels (32 when the system
 // reports less than 1). nullopt when the data cannot be decoded: the program then simply
-// has no default window icon.
-std::optional<RgbaImage> make_window_icon(std::span<const std::uint8_t> png, int system_size);
+// has no default window icon. Image formats are the platform's to read: each backend
+// supplies one.
+using IconDecoder =
+    std::function<std::optional<RgbaImage>(std::span<const std::uint8_t> png, int system_size)>;
 
 // The pixels as ARGB32 in network byte order, as the StatusNotifierItem protocol carries
 // pictures.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/navigation_rule.hpp"
 #include "url/url.hpp"
 
 namespace vt::shell {
@@ -20,8 +21,9 @@ struct WindowEvent {
   bool prevent_close = false;  // set by a close_requested handler to keep the window
 };
 
-// Answers whether a main-frame navigation to the URL may proceed.
-using NavigationHandler = std::function<bool(const url::Url&)>;
+// Decides a main-frame navigation to the URL. It only answers: the window carries the
+// decision out (shows the page, hands the address to the system opener, or stays).
+using NavigationHandler = std::function<NavigationDecision(const url::Url&)>;
 
 struct WindowOptions {
   std::string label;

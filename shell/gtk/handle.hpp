@@ -1,5 +1,5 @@
-// Ownership of the C resources of the GLib stack in C++ scopes: one handle template for all
-// of them, and one way to turn a GError into the error value every facility answers with.
+// Ownership of the C resources of the GLib stack in C++ scopes (the shell's one handle
+// template), and one way to turn a GError into the error value every facility answers with.
 #pragma once
 
 #include <gio/gio.h>
@@ -9,26 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "shell/handle.hpp"
+
 namespace vt::shell::gtk {
 
-// Calls `Release` on a non-null pointer.
-template <auto Release>
-struct Releaser {
-  template <typename T>
-  void operator()(T* p) const {
-    if (p) Release(p);
-  }
-};
-
-// The one owner of a C resource that `Release` frees or unreferences.
-template <typename T, auto Release>
-using Handle = std::unique_ptr<T, Releaser<Release>>;
-
-// A shared owner for resources that several callbacks hold: takes its own reference.
-template <typename T, auto Ref, auto Release>
-std::shared_ptr<T> share(T* p) {
-  return std::shared_ptr<T>(static_cast<T*>(Ref(p)), Releaser<Release>{});
-}
+using shell::Handle;
+using shell::Releaser;
+using shell::share;
 
 template <typename T>
 using GObjectPtr = Handle<T, g_object_unref>;

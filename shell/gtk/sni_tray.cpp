@@ -4,6 +4,7 @@
 
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/window_icon.hpp"
 
 namespace vt::shell::gtk {
 

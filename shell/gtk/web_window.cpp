@@ -167,6 +167,10 @@ WebWindow* WebWindow::of(WebKitWebView* view) {
               : nullptr;
 }
 
+void WebWindow::hand_out(const url::Url& url) {
+  if (services_.opener) services_.opener->open_url(url.href());
+}
+
 bool WebWindow::may_download_now(DownloadRequest request) const {
   request.foreign_frames = foreign_frames_;
   return may_download(committed_, first_page_, request);
@@ -310,6 +314,10 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         case NavigationStep::allow:
           webkit_policy_decision_use(decision);
           return TRUE;
+        case NavigationStep::hand_out:
+          self->hand_out(*url);
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
         case NavigationStep::refuse:
           webkit_policy_decision_ignore(decision);
           return TRUE;
@@ -359,7 +367,9 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         }
         return FALSE;
       }
-      if (leaves_window(url, self->navigation_handler_)) {
+      if (const NavigationDecision decided = main_frame_decision(url, self->navigation_handler_);
+          decided != NavigationDecision::allow) {
+        if (decided == NavigationDecision::open_external) self->hand_out(*url);
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
@@ -390,6 +400,9 @@ gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* faili
   switch (after_failed_load(url, load_failure(error), self->navigation_handler_)) {
     case FailedLoad::settled:
       return TRUE;
+    case FailedLoad::hand_out:
+      self->hand_out(*url);
+      return TRUE;
     case FailedLoad::engine_page:
       return FALSE;
     case FailedLoad::offline_page:
@@ -405,7 +418,10 @@ gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* faili
 gboolean WebWindow::on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
                                   GTlsCertificateFlags, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  return leaves_window(parse_uri(failing_uri), self->navigation_handler_) ? TRUE : FALSE;
+  const auto url = parse_uri(failing_uri);
+  const NavigationDecision decided = main_frame_decision(url, self->navigation_handler_);
+  if (decided == NavigationDecision::open_external) self->hand_out(*url);
+  return decided == NavigationDecision::allow ? FALSE : TRUE;
 }
 
 // The web process stopped a main-frame navigation before its request left, because the
@@ -418,11 +434,11 @@ gboolean WebWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, 
   if (webext::open_external_message != webkit_user_message_get_name(message)) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) return TRUE;
-  // The handler opens what the window does not keep; its answer matters only to the engine.
   auto* self = static_cast<WebWindow*>(data);
   if (auto url = parse_uri(g_variant_get_string(parameters, nullptr));
-      url && self->navigation_handler_) {
-    self->navigation_handler_(*url);
+      url && self->navigation_handler_ &&
+      self->navigation_handler_(*url) == NavigationDecision::open_external) {
+    self->hand_out(*url);
   }
   return TRUE;
 }

@@ -82,6 +82,9 @@ class WebWindow : public Window {
 
   void emit(WindowEvent& event);
   void let_download_through(std::string_view uri);
+  // The navigation handler's open_external: the address goes to the system opener (a
+  // failure is dropped) and the window stays where it is.
+  void hand_out(const url::Url& url);
   bool may_download_now(DownloadRequest request) const;
 
   std::string label_;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/gtk/handle.hpp"
+#include "shell/handle.hpp"
 #include "shell/webext/messages.hpp"
 
 namespace vt::shell::webext {
@@ -13,7 +13,7 @@ namespace {
 // GLib reports it (-1 when absent), which is all the comparison needs.
 std::string origin_of(const char* uri) {
   if (!uri) return {};
-  gtk::Handle<GUri, g_uri_unref> parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+  Handle<GUri, g_uri_unref> parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
   if (!parsed || !g_uri_get_host(parsed.get())) return {};
   return std::string(g_uri_get_scheme(parsed.get())) + "://" + g_uri_get_host(parsed.get()) + ":" +
          std::to_string(g_uri_get_port(parsed.get()));

@@ -4,17 +4,20 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/handle.hpp"
+#include "shell/handle.hpp"
 #include "shell/webext/messages.hpp"
 
 namespace vt::shell::webext {
 
 namespace {
 
+template <typename T>
+using GObjectPtr = Handle<T, g_object_unref>;
+
 struct Guard {
   RequestPolicy policy;
   // A script world of the guard's own: the page can replace its window.stop, not this one's.
-  gtk::GObjectPtr<WebKitScriptWorld> world{webkit_script_world_new_with_name("vtops-guard")};
+  GObjectPtr<WebKitScriptWorld> world{webkit_script_world_new_with_name("vtops-guard")};
 };
 
 // The request already carries its fetch metadata here when its address is potentially
@@ -45,9 +48,9 @@ void stop_main_frame(WebKitWebPage* page, WebKitScriptWorld* world) {
   WebKitFrame* frame = webkit_web_page_get_main_frame(page);
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (!frame) return;
-  gtk::GObjectPtr<JSCContext> js(webkit_frame_get_js_context_for_script_world(frame, world));
+  GObjectPtr<JSCContext> js(webkit_frame_get_js_context_for_script_world(frame, world));
   if (!js) return;
-  gtk::GObjectPtr<JSCValue> result(jsc_context_evaluate(js.get(), "window.stop()", -1));
+  GObjectPtr<JSCValue> result(jsc_context_evaluate(js.get(), "window.stop()", -1));
 }
 
 gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
@@ -56,10 +59,10 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
   const char* uri = webkit_uri_request_get_uri(request);
   if (!uri) return FALSE;
   auto* guard = static_cast<Guard*>(data);
-  const RequestDecision decision = guard->policy(uri);
-  if (decision == RequestDecision::send) return FALSE;
+  const NavigationDecision decision = guard->policy(uri);
+  if (decision == NavigationDecision::allow) return FALSE;
   stop_main_frame(page, guard->world.get());
-  if (decision == RequestDecision::open_external) {
+  if (decision == NavigationDecision::open_external) {
     WebKitUserMessage* message = webkit_user_message_new(std::string(open_external_message).c_str(),
                                                          g_variant_new_string(uri));
     webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);

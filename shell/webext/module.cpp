@@ -1,5 +1,5 @@
 // The web-process extension's entry point: WebKit loads the module from the program's install
-// folder and calls this with the window's settings.
+// folder and calls this with the window's settings. The program's navigation rule is linked in.
 #include <webkit2/webkit-web-extension.h>
 
 #include <string>
@@ -25,9 +25,10 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* user_data) {
   namespace webext = vt::shell::webext;
   auto* data = const_cast<GVariant*>(user_data);
-  const webext::GuardSettings settings{lookup(data, webext::service_host_key),
-                                       lookup(data, webext::default_service_host_key),
-                                       lookup(data, webext::bare_service_domain_key)};
-  webext::install_guard(extension, webext::make_request_policy(settings));
+  vt::shell::NavigationHosts hosts{lookup(data, webext::service_host_key),
+                                   lookup(data, webext::default_service_host_key),
+                                   lookup(data, webext::bare_service_domain_key)};
+  webext::install_guard(extension,
+                        webext::make_request_policy(std::move(hosts), vt::shell::navigation_rule));
   webext::watch_frames(extension);
 }

@@ -26,7 +26,7 @@ std::expected<void, std::string> run_setup(shell::App& app, const LaunchOptions&
   options.visible = !launch.start_hidden;
   options.init_scripts.push_back(
       page_global_script(config.version, config.variant.platform, config.variant.channel));
-  options.navigation_handler = make_navigation_handler(app, launch.service_host);
+  options.navigation_handler = make_navigation_handler(launch.service_host);
   options.offline_fallback = true;
 
   {

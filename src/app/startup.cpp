@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/backend.hpp"
 #include "shell/files/window_state_file.hpp"
-#include "shell/page_calls.hpp"
-#include "shell/webext/messages.hpp"
-#include "src/app/context_thread.hpp"
+#include "shell/launcher.hpp"
 #include "src/app/setup.hpp"
 #include "src/commands/dispatcher.hpp"
 #include "src/commands/notify.hpp"
@@ -40,74 +37,53 @@ int run_program(int argc, char** argv) {
   if (shell::timings_requested(args, std::getenv("VTOPS_TIMINGS"))) timings.emplace();
   shell::StartupTimings* timed = timings ? &*timings : nullptr;
 
-  // Before any thread starts: it sets the environment WebKit reads.
-  const shell::Renderer renderer = shell::prepare_renderer();
-  if (timed) timed->mark("renderer: " + std::string(shell::renderer_name(renderer)));
-
   auto start = work_out_start(config.variant.start_url, config.variant.default_start_url,
                               config.variant.default_service_host, args);
   if (!start) {
     std::fprintf(stderr, "%s\n", start.error().c_str());
     return 1;
   }
-
-  // The permission tables belong to the context: built once, with it, on its thread, while
-  // the application registers and the toolkit starts.
-  std::optional<shell::PermissionTables> tables;
-  auto building = ContextThread::start([&]() -> std::expected<AppContext, std::string> {
-    shell::TimedStep step(timed, "context build", "vt-context");
-    auto built = build_permission_tables(start->launch.start_url);
-    if (!built) return std::unexpected(built.error());
-    tables = std::move(*built);
-    return build_app_context({config, embedded_assets(), embedded_icon_png(), system_icon_size});
-  });
-  if (!building) {
-    std::fprintf(stderr, "%s\n", building.error().c_str());
-    return 1;
-  }
-  std::unique_ptr<ContextThread> context_thread = std::move(*building);
-
-  shell::BackendOptions options;
-  options.config = &config;
-  options.context = [&context_thread]() -> std::expected<const AppContext*, std::string> {
-    auto& built = context_thread->wait();
-    if (!built) return std::unexpected(built.error());
-    return &*built;
-  };
-  options.autostart_args = {"--hidden"};
-  options.window_state_kinds = shell::StateFlags::all;
-  options.icon_png = embedded_icon_png();
-  options.timings = timed;
-  options.start_host = std::string(start->launch.start_url.hostname());
-  options.web_extension_data = {
-      {std::string(shell::webext::service_host_key), start->launch.service_host},
-      {std::string(shell::webext::default_service_host_key),
-       std::string(config.variant.default_service_host)},
-      {std::string(shell::webext::bare_service_domain_key),
-       std::string(config.variant.bare_service_domain)},
-  };
-
   const LaunchOptions launch = start->launch;
+
+  shell::ProgramParts parts;
+  parts.backend.config = &config;
+  parts.backend.autostart_args = {"--hidden"};
+  parts.backend.window_state_kinds = shell::StateFlags::all;
+  parts.backend.icon_png = embedded_icon_png();
+  parts.backend.timings = timed;
+  parts.backend.start_host = std::string(launch.start_url.hostname());
+  parts.backend.navigation = {launch.service_host, std::string(config.variant.default_service_host),
+                              std::string(config.variant.bare_service_domain)};
+  parts.build_context =
+      [&config, start_url = launch.start_url](
+          const IconDecoder& decode_icon) -> std::expected<shell::BuiltContext, std::string> {
+    auto tables = build_permission_tables(start_url);
+    if (!tables) return std::unexpected(tables.error());
+    auto context = build_app_context(
+        {config, embedded_assets(), embedded_icon_png(), system_icon_size, decode_icon});
+    if (!context) return std::unexpected(context.error());
+    return shell::BuiltContext{std::move(*context), std::move(*tables)};
+  };
   auto program_record = std::make_shared<ProgramRecord>(start->base_url);
-  shell::BackendHooks hooks;
-  hooks.setup = [&launch, program_record,
+  parts.setup = [launch, program_record,
                  timed](shell::App& app) -> std::expected<void, std::string> {
     app.state().manage(program_record);
     if (auto done = run_setup(app, launch, timed); !done) return done;
     attach_notification_activation(app);
     return {};
   };
-  hooks.page_call = [&tables](shell::App& app, std::string_view label,
-                              const shell::PageOrigin& origin, std::string_view key,
-                              const shell::CommandArgs& call_args, shell::Responder respond) {
-    shell::route_page_call(app, *tables, dispatch_command, label, origin, key, call_args,
-                           std::move(respond));
-  };
-  hooks.second_launch = on_second_launch;
+  parts.second_launch = on_second_launch;
+  parts.commands = dispatch_command;
 
-  auto status = shell::run_backend(argc, argv, options, std::move(hooks));
+  // The backend of this build, made before the context thread starts.
+  std::unique_ptr<shell::Backend> backend = shell::make_backend(parts.backend);
+  auto status = shell::launch(argc, argv, std::move(parts), std::move(backend));
   if (!status) {
-    report_start_failure(status.error());
+    if (status.error().stage == shell::LaunchFailure::Stage::context_thread) {
+      std::fprintf(stderr, "%s\n", status.error().diagnostic.c_str());
+    } else {
+      report_start_failure(status.error().diagnostic);
+    }
     return 1;
   }
   return *status;

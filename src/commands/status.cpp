@@ -31,10 +31,7 @@ std::string tooltip_text(std::string_view status, std::optional<std::uint32_t> u
 shell::CommandResult desktop_status(shell::App& app, bool online, std::uint32_t pending,
                                     std::optional<std::uint32_t> unread) {
   const std::string status = status_text(online, pending);
-  if (ProgramRecord* program = app.state().get<ProgramRecord>()) {
-    std::lock_guard lock(program->tray_lock);
-    if (program->tray && program->tray->status) program->tray->status->set_text(status);
-  }
+  if (ProgramRecord* program = app.state().get<ProgramRecord>()) program->tray.show_status(status);
   if (app.has_tray()) {
     if (shell::TrayIcon* icon = app.tray().get(tray_icon_id)) {
       icon->set_tooltip(tooltip_text(status, unread));

@@ -1,14 +1,14 @@
-// The main window's navigation handler: the policy's decision, carried out.
+// The main window's navigation handler: the policy bound to the service host.
 #pragma once
 
 #include <string>
 
-#include "shell/app.hpp"
+#include "shell/facilities/window.hpp"
 
 namespace vt {
 
-// allow: proceed. open_external: hand the full URL text to the system opener (its failure
-// is ignored) and cancel. deny: cancel.
-shell::NavigationHandler make_navigation_handler(shell::App& app, std::string service_host);
+// Answers the policy's decision; the window carries it out (allow: it proceeds;
+// open_external: it stays and hands the full URL text to the system opener; deny: it stays).
+shell::NavigationHandler make_navigation_handler(std::string service_host);
 
 }  // namespace vt

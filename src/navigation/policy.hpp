@@ -3,11 +3,12 @@
 
 #include <string_view>
 
+#include "shell/navigation_rule.hpp"
 #include "url/url.hpp"
 
 namespace vt {
 
-enum class NavigationDecision { allow, open_external, deny };
+using NavigationDecision = shell::NavigationDecision;
 
 // True for the service's pages that belong in the window (the operator area and the
 // sign-in pages it depends on), with or without a leading "/en".

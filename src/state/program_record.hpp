@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "shell/facilities/tray.hpp"
+#include "src/state/tray_items.hpp"
 #include "url/url.hpp"
 
 namespace vt {
@@ -17,21 +17,12 @@ struct NotificationTarget {
   bool window_was_in_front = false;
 };
 
-// The live tray menu items that other parts change after the tray is built.
-struct TrayHandles {
-  shell::MenuItem* status = nullptr;
-  shell::MenuItem* keep = nullptr;
-  shell::MenuItem* autostart = nullptr;
-  shell::MenuItem* update = nullptr;
-};
-
 struct ProgramRecord {
   explicit ProgramRecord(url::Url base) : base_url(std::move(base)) {}
 
   const url::Url base_url;  // scheme, host and port of the start URL, path "/"
 
-  std::mutex tray_lock;
-  std::optional<TrayHandles> tray;  // guarded by tray_lock; empty until the tray is built
+  TrayItems tray;  // empty until the tray is built
 
   std::mutex notification_lock;
   NotificationTarget notification;  // guarded by notification_lock

@@ -19,19 +19,18 @@ shell::MenuEntry entry(Kind kind, std::string id, std::string label, bool enable
 void toggle_keep(shell::App& app, ProgramRecord& program) {
   const bool old_quit = close_action_is_quit(app.stores());
   write_close_action(app.stores(), !old_quit);
-  std::lock_guard lock(program.tray_lock);
   // Set explicitly: the click itself may already have flipped the mark either way.
-  if (program.tray) program.tray->keep->set_checked(old_quit);
+  program.tray.show_close_action(!old_quit);
 }
 
 void toggle_autostart(shell::App& app, ProgramRecord& program) {
   auto on = app.autostart().is_enabled();
   const bool target = !(on && *on);
   target ? app.autostart().enable() : app.autostart().disable();
-  std::lock_guard lock(program.tray_lock);
-  if (!program.tray) return;
-  auto now = app.autostart().is_enabled();
-  program.tray->autostart->set_checked(now ? *now : target);
+  program.tray.show_autostart([&app, target] {
+    auto now = app.autostart().is_enabled();
+    return now ? *now : target;
+  });
 }
 
 // Installs what is ready (here, on the main thread, as the page's install does), otherwise
@@ -65,7 +64,8 @@ std::expected<void, std::string> build_tray(shell::App& app, ProgramRecord& prog
       entry(Kind::plain, "open", "Vantiro Ops öffnen"),
       entry(Kind::plain, "status", std::string(tray_connecting_label), false),
       entry(Kind::separator, "", ""),
-      entry(Kind::check, "keep", "Beim Schließen in der Menüleiste bleiben", true, !quit),
+      entry(Kind::check, "keep", "Beim Schließen in der Menüleiste bleiben", true,
+            keep_checked(quit)),
       entry(Kind::check, "autostart", "Mit dem Rechner starten", true, autostart && *autostart),
       entry(Kind::plain, "update", "Nach Updates suchen"),
       entry(Kind::separator, "", ""),
@@ -81,8 +81,7 @@ std::expected<void, std::string> build_tray(shell::App& app, ProgramRecord& prog
   if (!handles.status || !handles.keep || !handles.autostart || !handles.update) {
     return std::unexpected(std::string("tray: menu items missing"));
   }
-  std::lock_guard lock(program.tray_lock);
-  program.tray = handles;
+  program.tray.fill(handles);
   return {};
 }
 

@@ -51,11 +51,7 @@ Outcome find_and_download(shell::App& app, UpdaterState& state) {
 void announce(shell::App& app, std::string version, bool notify) {
   app.runtime().post_to_main([&app, version = std::move(version), notify] {
     if (ProgramRecord* program = app.state().get<ProgramRecord>()) {
-      std::lock_guard lock(program->tray_lock);
-      if (program->tray && program->tray->update) {
-        program->tray->update->set_text(update_tray_label(version));
-        program->tray->update->set_enabled(true);
-      }
+      program->tray.show_update_ready(update_tray_label(version));
     }
     if (notify) app.notifier().show(update_ready_title, update_notification_body(version));
   });

@@ -44,9 +44,8 @@ class CommandTest : public ::testing::Test {
               {Kind::check, "autostart", "autostart", true, autostart_checked},
               {Kind::plain, "update", "Nach Updates suchen", true, false}};
     auto& icon = static_cast<fakes::FakeTrayIcon&>(*desktop.tray.create(std::move(o)).value());
-    std::lock_guard lock(program->tray_lock);
-    program->tray = TrayHandles{icon.find("status"), icon.find("keep"), icon.find("autostart"),
-                                icon.find("update")};
+    program->tray.fill(TrayHandles{icon.find("status"), icon.find("keep"), icon.find("autostart"),
+                                   icon.find("update")});
     return icon;
   }
 

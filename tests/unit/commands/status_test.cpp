@@ -81,19 +81,13 @@ TEST_F(Status, ARejectedCallChangesNeitherText) {
 TEST_F(Status, EachHalfWorksWithoutTheOther) {
   // The icon exists but the menu handles are not recorded yet: the tooltip still changes.
   auto& icon = build_tray();
-  {
-    std::lock_guard lock(program->tray_lock);
-    program->tray.reset();
-  }
+  program->tray.clear();
   ASSERT_TRUE(call("desktop_status", R"({"online": false, "pending": 0})"));
   EXPECT_EQ(icon.tooltip, "Vantiro Ops · Offline");
   EXPECT_EQ(icon.find("status")->text, "Verbinde \u2026");
 
   // The handles are there but no icon "main" answers: the status line still changes.
-  {
-    std::lock_guard lock(program->tray_lock);
-    program->tray = TrayHandles{icon.find("status"), nullptr, nullptr, nullptr};
-  }
+  program->tray.fill(TrayHandles{icon.find("status"), nullptr, nullptr, nullptr});
   auto owned = std::move(desktop.tray.icons["main"]);
   desktop.tray.icons.clear();
   ASSERT_TRUE(call("desktop_status", R"({"online": true, "pending": 0})"));

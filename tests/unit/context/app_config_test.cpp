@@ -59,8 +59,15 @@ TEST(AppConfig, ReleaseVariantValuesFollowFromItsStartPage) {
 }
 
 TEST(AppConfig, PluginSectionHoldsExactlyDeepLinkAndUpdater) {
-  auto ctx = build_app_context({app_config(), embedded_assets(), embedded_icon_png(), 0});
+  // The platform reads the icon; the context asks it once, with the embedded PNG.
+  std::size_t decoded_bytes = 0;
+  const IconDecoder decoder = [&](std::span<const std::uint8_t> png, int size) {
+    decoded_bytes = png.size();
+    return std::optional<RgbaImage>(RgbaImage{size, size, {}});
+  };
+  auto ctx = build_app_context({app_config(), embedded_assets(), embedded_icon_png(), 0, decoder});
   ASSERT_TRUE(ctx) << ctx.error();
+  EXPECT_EQ(decoded_bytes, embedded_icon_png().size());
   std::vector<std::string> names;
   for (const auto& [name, _] : ctx->plugins.items())
     names.push_back(name);

@@ -14,9 +14,15 @@ std::optional<url::Url> at(std::string_view text) {
   return *url;
 }
 
-// Allows the service host only.
+// Keeps the service host, hands out other hosts of a few schemes (the blocked host excepted)
+// and refuses the rest.
 const NavigationHandler service_only = [](const url::Url& url) {
-  return url.hostname() == "svc.example";
+  if (url.hostname() == "svc.example") return NavigationDecision::allow;
+  const std::string_view scheme = url.scheme();
+  const bool handed_scheme = scheme == "https" || scheme == "http" || scheme == "ftp" ||
+                             scheme == "mailto" || scheme == "tel" || scheme == "sms";
+  return handed_scheme && url.hostname() != "blocked.example" ? NavigationDecision::open_external
+                                                              : NavigationDecision::deny;
 };
 
 struct NavigationCase {
@@ -41,12 +47,13 @@ TEST(WindowRules, DecidesNavigationsBeforeTheyStart) {
       {"https://svc.example/", middle, NavigationStep::at_response},
       {"about:blank", std::nullopt, NavigationStep::refuse},
       {"ftp://svc.example/", ctrl, NavigationStep::allow},
+      {"ftp://other.example/", std::nullopt, NavigationStep::hand_out},
       {"not a url", std::nullopt, NavigationStep::refuse},
       // Mail and phone addresses reach the handler (which hands them out) from a user's click
       // only; otherwise only the main frame's failed load hands them out.
-      {"mailto:a@b.example", LinkClick{1, false, false, true}, NavigationStep::refuse},
-      {"tel:123", LinkClick{1, false, false, true}, NavigationStep::refuse},
-      {"sms:123", LinkClick{2, false, false, true}, NavigationStep::refuse},
+      {"mailto:a@b.example", LinkClick{1, false, false, true}, NavigationStep::hand_out},
+      {"tel:123", LinkClick{1, false, false, true}, NavigationStep::hand_out},
+      {"sms:123", LinkClick{2, false, false, true}, NavigationStep::hand_out},
       {"mailto:a@b.example", plain, NavigationStep::main_frame_only},
       {"mailto:a@b.example", std::nullopt, NavigationStep::main_frame_only},
       {"tel:123", std::nullopt, NavigationStep::main_frame_only},
@@ -64,37 +71,36 @@ struct FailureCase {
   const char* url;
   LoadFailure failure;
   FailedLoad outcome;
-  bool handed;  // the handler saw the address
 };
 
 TEST(WindowRules, ChoosesWhatAFailedLoadShows) {
   using enum LoadFailure;
   const FailureCase cases[] = {
-      {"https://svc.example/", cancelled, FailedLoad::settled, false},
-      {"https://svc.example/", refused, FailedLoad::settled, false},
-      {"https://svc.example/", no_network, FailedLoad::offline_page, true},
-      {"https://svc.example/", other, FailedLoad::engine_page, true},
-      {"https://other.example/", no_network, FailedLoad::settled, true},
-      {"vantiro-ops-app://app.localhost/", no_network, FailedLoad::engine_page, false},
-      {"not a url", no_network, FailedLoad::engine_page, false},
+      {"https://svc.example/", cancelled, FailedLoad::settled},
+      {"https://svc.example/", refused, FailedLoad::settled},
+      {"https://svc.example/", no_network, FailedLoad::offline_page},
+      {"https://svc.example/", other, FailedLoad::engine_page},
+      // An outside address that cannot be reached still goes out; a refused one does not.
+      {"https://other.example/", no_network, FailedLoad::hand_out},
+      {"https://other.example/", cancelled, FailedLoad::settled},
+      {"https://blocked.example/", no_network, FailedLoad::settled},
+      {"vantiro-ops-app://app.localhost/", no_network, FailedLoad::engine_page},
+      {"not a url", no_network, FailedLoad::engine_page},
       // A mail or phone address the engine could not show goes out, whatever the error; one
       // stopped before its request left went out already.
-      {"mailto:a@b.example", other, FailedLoad::settled, true},
-      {"tel:123", refused, FailedLoad::settled, true},
-      {"sms:123", no_network, FailedLoad::settled, true},
-      {"mailto:a@b.example", cancelled, FailedLoad::settled, false},
-      {"file:///etc/hostname", other, FailedLoad::engine_page, false},
+      {"mailto:a@b.example", other, FailedLoad::hand_out},
+      {"tel:123", refused, FailedLoad::hand_out},
+      {"sms:123", no_network, FailedLoad::hand_out},
+      {"mailto:a@b.example", cancelled, FailedLoad::settled},
+      {"file:///etc/hostname", other, FailedLoad::engine_page},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.url);
-    std::vector<std::string> seen;
-    const NavigationHandler recording = [&seen](const url::Url& url) {
-      seen.emplace_back(url.href());
-      return service_only(url);
-    };
-    EXPECT_EQ(after_failed_load(at(c.url), c.failure, recording), c.outcome);
-    EXPECT_EQ(seen.size(), c.handed ? 1u : 0u);
+    EXPECT_EQ(after_failed_load(at(c.url), c.failure, service_only), c.outcome);
   }
+  // Without a handler nothing goes out.
+  EXPECT_EQ(after_failed_load(at("mailto:a@b.example"), LoadFailure::other, nullptr),
+            FailedLoad::settled);
 }
 
 TEST(WindowRules, OnlyTheProgramAndTheServiceEnterTheLocalOrigin) {
@@ -135,11 +141,13 @@ TEST(WindowRules, OnlyTheProgramAndTheServiceEnterTheLocalOrigin) {
   }
 }
 
-TEST(WindowRules, OnlyRefusedWebAddressesLeaveTheWindow) {
-  EXPECT_TRUE(leaves_window(at("https://other.example/"), service_only));
-  EXPECT_FALSE(leaves_window(at("https://svc.example/"), service_only));
-  EXPECT_FALSE(leaves_window(at("mailto:a@b.example"), service_only));
-  EXPECT_FALSE(leaves_window(std::nullopt, service_only));
+TEST(WindowRules, OnlyWebAddressesAreDecidedAtTheMainFrame) {
+  using enum NavigationDecision;
+  EXPECT_EQ(main_frame_decision(at("https://other.example/"), service_only), open_external);
+  EXPECT_EQ(main_frame_decision(at("https://blocked.example/"), service_only), deny);
+  EXPECT_EQ(main_frame_decision(at("https://svc.example/"), service_only), allow);
+  EXPECT_EQ(main_frame_decision(at("mailto:a@b.example"), service_only), allow);
+  EXPECT_EQ(main_frame_decision(std::nullopt, service_only), allow);
 }
 
 TEST(WindowRules, PageOriginTellsLocalPagesApart) {

@@ -49,10 +49,13 @@ TEST_F(Tray, HasTheEightEntriesInOrder) {
     EXPECT_EQ(e.label, expected[i].label) << i;
     EXPECT_EQ(e.enabled, expected[i].enabled) << i;
   }
-  std::lock_guard lock(program.tray_lock);
-  ASSERT_TRUE(program.tray);
-  EXPECT_EQ(program.tray->status->id(), "status");
-  EXPECT_EQ(program.tray->update->id(), "update");
+  // The live items are the menu's own.
+  ASSERT_TRUE(program.tray.filled());
+  program.tray.show_status("Online");
+  EXPECT_EQ(icon.find("status")->text, "Online");
+  program.tray.show_update_ready("Neu starten");
+  EXPECT_EQ(icon.find("update")->text, "Neu starten");
+  EXPECT_TRUE(icon.find("update")->enabled);
 }
 
 TEST_F(Tray, InitialCheckMarksFollowTheSettings) {
@@ -82,7 +85,7 @@ TEST_F(Tray, AFailingTrayFailsTheBuildAndLeavesNoHandles) {
   auto result = build_tray(desktop.app, program);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "no tray");
-  EXPECT_FALSE(program.tray);
+  EXPECT_FALSE(program.tray.filled());
 }
 
 TEST_F(Tray, KeepTogglesTheCloseActionAndItsMark) {

@@ -64,31 +64,26 @@ TEST_F(MainWindow, AWindowThatCannotBeCreatedFailsTheSetup) {
   EXPECT_EQ(result.error(), "no web view");
 }
 
-TEST_F(MainWindow, NavigationHandlerCarriesOutThePolicy) {
+// The handler only answers: the window carries the decision out, so asking opens nothing.
+TEST_F(MainWindow, NavigationHandlerAnswersThePolicyWithoutActing) {
   auto& w = start();
+  using enum shell::NavigationDecision;
   const struct {
     std::string_view url;
-    bool proceeds;
-    bool opened;
+    shell::NavigationDecision decision;
   } cases[] = {
-      {"https://www.vantiro.example/operator/x", true, false},
-      {"https://www.vantiro.example/login", true, false},
-      {"https://elsewhere.example/", false, true},
-      {"https://www.vantiro.example/auth/desktop/start", false, true},
-      {"mailto:ops@vantiro.example", false, true},
-      {"file:///etc/passwd", false, false},
-      {"vantiro-ops-app://app.localhost/?to=x", true, false},
+      {"https://www.vantiro.example/operator/x", allow},
+      {"https://www.vantiro.example/login", allow},
+      {"https://elsewhere.example/", open_external},
+      {"https://www.vantiro.example/auth/desktop/start", open_external},
+      {"mailto:ops@vantiro.example", open_external},
+      {"file:///etc/passwd", deny},
+      {"vantiro-ops-app://app.localhost/?to=x", allow},
   };
   for (const auto& c : cases) {
-    desktop.opener.opened.clear();
-    EXPECT_EQ(w.options.navigation_handler(*url::Url::parse(c.url)), c.proceeds) << c.url;
-    EXPECT_EQ(desktop.opener.opened,
-              c.opened ? std::vector<std::string>{std::string(url::Url::parse(c.url)->href())}
-                       : std::vector<std::string>{})
-        << c.url;
+    EXPECT_EQ(w.options.navigation_handler(*url::Url::parse(c.url)), c.decision) << c.url;
   }
-  desktop.opener.fail = true;  // a failing opener still cancels the navigation
-  EXPECT_FALSE(w.options.navigation_handler(*url::Url::parse("https://elsewhere.example/")));
+  EXPECT_TRUE(desktop.opener.opened.empty());
 }
 
 TEST_F(MainWindow, CloseHidesUnlessTheCloseActionIsQuit) {

@@ -1,11 +1,11 @@
-#include "src/app/context_thread.hpp"
+#include "shell/context_thread.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <thread>
 
-namespace vt {
+namespace vt::shell {
 namespace {
 
 // glibc sizes new threads from RLIMIT_STACK (often 8 MiB already), so the process default is
@@ -39,14 +39,14 @@ TEST(ContextThread, BuildsOnANamedThreadWithAnEightMebibyteStackAndWaits) {
   size_t stack = 0;
   char name[32] = {};
   std::thread::id builder;
-  auto result = build_on_context_thread([&]() -> std::expected<AppContext, std::string> {
+  auto result = build_on_context_thread([&]() -> std::expected<BuiltContext, std::string> {
     pthread_attr_t attr;
     pthread_getattr_np(pthread_self(), &attr);
     pthread_attr_getstacksize(&attr, &stack);
     pthread_attr_destroy(&attr);
     pthread_getname_np(pthread_self(), name, sizeof name);
     builder = std::this_thread::get_id();
-    return AppContext{};
+    return BuiltContext{};
   });
   ASSERT_TRUE(result);
   EXPECT_GE(stack, 8u * 1024 * 1024);
@@ -56,10 +56,10 @@ TEST(ContextThread, BuildsOnANamedThreadWithAnEightMebibyteStackAndWaits) {
 
 TEST(ContextThread, PassesTheBuildErrorOn) {
   auto result = build_on_context_thread(
-      []() -> std::expected<AppContext, std::string> { return std::unexpected("broken"); });
+      []() -> std::expected<BuiltContext, std::string> { return std::unexpected("broken"); });
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "broken");
 }
 
 }  // namespace
-}  // namespace vt
+}  // namespace vt::shell
