@@ -24,7 +24,7 @@ constexpr const char* world_name = "vantiro-ops-bridge";
 // document's token: a document that took the view's place gets none of its predecessor's.
 // A call over the size limit is refused here, before it is posted: the shell never holds it.
 constexpr const char* relay_script_text = R"JS((() => {
-  const handler = window.webkit.messageHandlers.vtops;
+  const handler = window.webkit.messageHandlers[${handler_name}];
   const token = Array.from(crypto.getRandomValues(new Uint8Array(16)),
                            (b) => b.toString(16).padStart(2, "0")).join("");
   const answer = (text) =>
@@ -98,7 +98,8 @@ struct ViewRef {
 std::string relay_script() {
   const std::string max_bytes = std::to_string(max_call_bytes);
   return fill_script(relay_script_text,
-                     {{"answer_event", json_string_literal(answer_event)},
+                     {{"handler_name", json_string_literal(handler_name)},
+                      {"answer_event", json_string_literal(answer_event)},
                       {"call_event", json_string_literal(call_event)},
                       {"max_call_bytes", max_bytes},
                       {"refusal_mark", json_string_literal(std::string(1, refusal_mark))},
