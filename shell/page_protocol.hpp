@@ -12,8 +12,6 @@
 #include <utility>
 
 #include "shell/command.hpp"
-#include "support/fixed_text.hpp"
-#include "support/json.hpp"
 
 namespace vt::shell {
 
@@ -47,17 +45,9 @@ inline constexpr std::size_t max_command_bytes = 64;
 // The error text of every call message that does not have the shape above: no numeric
 // "id", no "command" string of at most max_command_bytes, or not JSON at all.
 inline constexpr std::string_view malformed_call_text = "malformed call";
-
-constexpr std::string call_too_large_message() {
-  return std::string(malformed_call_text) + ": larger than " + decimal_text(max_call_bytes) +
-         " bytes";
-}
-constexpr std::string call_too_deep_message() {
-  return std::string(malformed_call_text) + ": " + too_deep_text(max_call_depth);
-}
-// The texts of calls refused for their size or depth.
-inline constexpr std::string_view call_too_large_text = fixed_text<call_too_large_message>;
-inline constexpr std::string_view call_too_deep_text = fixed_text<call_too_deep_message>;
+// The texts of calls refused for their size or depth, made from the limits above.
+[[nodiscard]] std::string call_too_large_text();
+[[nodiscard]] std::string call_too_deep_text();
 
 struct PageCall {
   Json id;  // a JSON number, echoed in the answer

@@ -119,6 +119,10 @@ std::string_view json_kind(const Json& v) {
   }
 }
 
+std::string too_deep_text(std::size_t max_depth) {
+  return "nested deeper than " + std::to_string(max_depth) + " levels";
+}
+
 std::expected<Json, std::string> parse_json(std::string_view text, std::size_t max_depth) {
   return parse_with<Json>(text, false, max_depth);
 }

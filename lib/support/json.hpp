@@ -8,8 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/fixed_text.hpp"
-
 namespace vt {
 
 // Insertion-ordered, so answers serialise their members in the order they were set.
@@ -43,8 +41,6 @@ std::string_view json_kind(const Json& v);
     std::string_view text, std::size_t max_depth = default_max_json_depth);
 
 // The error text of a document nested deeper than `max_depth`.
-[[nodiscard]] constexpr std::string too_deep_text(std::size_t max_depth) {
-  return "nested deeper than " + decimal_text(max_depth) + " levels";
-}
+[[nodiscard]] std::string too_deep_text(std::size_t max_depth);
 
 }  // namespace vt

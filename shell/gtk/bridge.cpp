@@ -103,7 +103,7 @@ std::string relay_script() {
                       {"call_event", json_string_literal(call_event)},
                       {"max_call_bytes", max_bytes},
                       {"refusal_mark", json_string_literal(std::string(1, refusal_mark))},
-                      {"too_large", json_string_literal(call_too_large_text)},
+                      {"too_large", json_string_literal(call_too_large_text())},
                       {"late_answer", json_string_literal(late_answer_function)}});
 }
 
@@ -160,8 +160,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                     gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
   if (jsc_value_is_string(value) && string_length(*state, value) > max_relay_message_units) {
-    webkit_script_message_reply_return_error_message(reply,
-                                                     std::string(call_too_large_text).c_str());
+    webkit_script_message_reply_return_error_message(reply, call_too_large_text().c_str());
     return TRUE;
   }
   GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
