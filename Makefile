@@ -84,8 +84,7 @@ e2e: build
 # announces a signed update with that key, which the client checks for every 10 s.
 demo: deps
 	tools/demo --check
-	python3 tools/demo-service --certs-only --certs $(DEMO_BUILD)/certs >/dev/null
-	pubkey=$$(python3 tools/demo-service --keys-only --keys $(DEMO_BUILD)/keys) && \
+	pubkey=$$(tools/demo --prepare --build $(DEMO_BUILD)) && \
 	cmake -S . -B $(DEMO_BUILD) -G Ninja \
 	  -DVTOPS_START_URL=https://localhost:$(DEMO_PORT)/operator \
 	  -DVTOPS_UPDATE_ENDPOINT=https://localhost:$(DEMO_PORT)/vantiro/desktop/latest.json \

@@ -1,5 +1,5 @@
-# vt_context_data(<target> START_URL <url> UPDATE_ENDPOINT <url> PUBKEY <b64> [DEV_CA <file>]
-#                  [INSTALLER_KIND <kind>] [UPDATE_PERIOD_MS <ms>])
+# vt_context_data(<target> START_URL <url> UPDATE_ENDPOINT <url> PUBKEY <b64>
+#                  UPDATE_PERIOD_MS <ms> [DEV_CA <file>] [INSTALLER_KIND <kind>])
 # Generates the compiled-in configuration, asset table and icon of one build variant into a
 # static library <target>. The default service host is the start URL's host; its bare
 # domain drops a leading "www."; the default start URL is https on that host (and port) at
@@ -23,8 +23,10 @@ function(vt_context_data target)
   if(NOT V_INSTALLER_KIND)
     set(V_INSTALLER_KIND unknown)
   endif()
+  # No default here: the release period is VTOPS_UPDATE_PERIOD_MS's, and a variant that
+  # forgot to pass one would quietly get some other value.
   if(NOT V_UPDATE_PERIOD_MS)
-    set(V_UPDATE_PERIOD_MS 300000)
+    message(FATAL_ERROR "${target}: UPDATE_PERIOD_MS is required")
   endif()
   set(ca_depends "")
   if(V_DEV_CA)
@@ -53,6 +55,14 @@ function(vt_context_data target)
     endif()
   endif()
 
+  # The version and the updater key are checked by the program's own readers.
+  set(check "")
+  set(check_depends "")
+  if(TARGET vt-config-check)
+    set(check --checker $<TARGET_FILE:vt-config-check>)
+    set(check_depends vt-config-check)
+  endif()
+
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target})
   file(MAKE_DIRECTORY ${gen})
   add_custom_command(
@@ -64,8 +74,9 @@ function(vt_context_data target)
             --update-endpoint ${V_UPDATE_ENDPOINT} --pubkey ${V_PUBKEY}
             --dev-ca=${V_DEV_CA} --platform ${platform} --arch ${CMAKE_SYSTEM_PROCESSOR}
             --installer-kind ${V_INSTALLER_KIND} --update-period-ms ${V_UPDATE_PERIOD_MS}
+            ${check}
     DEPENDS ${PROJECT_SOURCE_DIR}/config/app.json ${PROJECT_SOURCE_DIR}/tools/gen-app-config
-            ${ca_depends}
+            ${ca_depends} ${check_depends}
     COMMENT "Compiling in the configuration (${target})"
     VERBATIM)
 

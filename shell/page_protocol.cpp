@@ -73,13 +73,22 @@ std::string page_script() {
                                         {"call_event", json_string_literal(call_event)}});
 }
 
+std::string call_too_large_text() {
+  return std::string(malformed_call_text) + ": larger than " + std::to_string(max_call_bytes) +
+         " bytes";
+}
+
+std::string call_too_deep_text() {
+  return std::string(malformed_call_text) + ": " + too_deep_text(max_call_depth);
+}
+
 std::expected<PageCall, std::string> parse_page_call(std::string_view text) {
   const auto refuse = [](std::string_view why) { return std::unexpected(std::string(why)); };
-  if (text.size() > max_call_bytes) return refuse(call_too_large_text);
+  if (text.size() > max_call_bytes) return refuse(call_too_large_text());
   auto parsed = parse_plain_json(text, max_call_depth);
   if (!parsed) {
-    return refuse(parsed.error() == too_deep_text(max_call_depth) ? call_too_deep_text
-                                                                  : malformed_call_text);
+    if (parsed.error() == too_deep_text(max_call_depth)) return refuse(call_too_deep_text());
+    return refuse(malformed_call_text);
   }
   PlainJson& call = *parsed;
   if (!call.is_object()) return refuse(malformed_call_text);

@@ -45,10 +45,9 @@ inline constexpr std::size_t max_command_bytes = 64;
 // The error text of every call message that does not have the shape above: no numeric
 // "id", no "command" string of at most max_command_bytes, or not JSON at all.
 inline constexpr std::string_view malformed_call_text = "malformed call";
-// The texts of calls refused for their size or depth.
-inline constexpr std::string_view call_too_large_text = "malformed call: larger than 1048576 bytes";
-inline constexpr std::string_view call_too_deep_text =
-    "malformed call: nested deeper than 32 levels";
+// The texts of calls refused for their size or depth, made from the limits above.
+[[nodiscard]] std::string call_too_large_text();
+[[nodiscard]] std::string call_too_deep_text();
 
 struct PageCall {
   Json id;  // a JSON number, echoed in the answer

@@ -1,6 +1,18 @@
-// The basic URL parser of the URL Standard, state by state. The URL is written straight into
-// its serialisation: components arrive in the order they are serialised, so the href grows at
-// its end and path segments can be dropped again by truncating it.
+// The basic URL parser of the URL Standard, state by state:
+// https://url.spec.whatwg.org/#concept-basic-url-parser
+// Step numbers in the comments are the standard's, within the state named above them.
+//
+// Where this departs from the standard, throughout:
+// - The URL is written straight into its serialisation (the URL serializer,
+//   https://url.spec.whatwg.org/#concept-url-serializer, folded in): components arrive in the
+//   order they are serialised, so the href grows at its end and path segments can be dropped
+//   again by truncating it. There is no separate buffer; a state that collects code points into
+//   the standard's buffer scans ahead to the end of its component and handles it in one go.
+// - Validation errors are not recorded; only failure is, with a reason (ParseError).
+// - No encoding, url or state override arguments: queries are always UTF-8, and the URL API's
+//   setters, the only users of a state override, are not offered.
+// - The input is UTF-8 bytes, not code points. Every byte of a non-ASCII code point is in every
+//   percent-encode set, so encoding byte by byte gives what encoding code points would.
 
 #include <charconv>
 #include <cstddef>
@@ -38,6 +50,7 @@ enum class State {
   fragment,
 };
 
+// https://url.spec.whatwg.org/#eof-code-point
 constexpr int eof = -1;
 
 constexpr bool is_alpha(int c) {
@@ -53,14 +66,17 @@ constexpr char to_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
+// https://url.spec.whatwg.org/#windows-drive-letter
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
+// https://url.spec.whatwg.org/#normalized-windows-drive-letter
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_alpha(s[0]) && s[1] == ':';
 }
 
+// https://url.spec.whatwg.org/#start-with-a-windows-drive-letter
 bool starts_with_windows_drive_letter(std::string_view s) {
   if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
   if (s.size() == 2) return true;
@@ -76,10 +92,12 @@ bool equals_ignoring_case(std::string_view a, std::string_view lower) {
   return true;
 }
 
+// https://url.spec.whatwg.org/#single-dot-path-segment
 bool is_single_dot_segment(std::string_view s) {
   return s == "." || equals_ignoring_case(s, "%2e");
 }
 
+// https://url.spec.whatwg.org/#double-dot-path-segment
 bool is_double_dot_segment(std::string_view s) {
   switch (s.size()) {
     case 2:
@@ -93,6 +111,7 @@ bool is_double_dot_segment(std::string_view s) {
   }
 }
 
+// https://url.spec.whatwg.org/#special-scheme
 bool is_special_scheme(std::string_view s) {
   return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
 }
@@ -148,15 +167,18 @@ class Parser {
   std::string_view drive_letter_;  // a drive letter the file host state hands to the path state
 };
 
+// https://url.spec.whatwg.org/#concept-basic-url-parser, steps 1 to 8; run() is step 9 and the
+// return of step 10.
 std::expected<Url, ParseError> Parser::parse(std::string_view input, const Url* base) {
-  // Leading and trailing C0 controls and spaces go; tabs and newlines go everywhere.
+  // 1.1 to 1.3. Leading and trailing C0 controls and spaces go.
   while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) {
     input.remove_prefix(1);
   }
   while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20)
     input.remove_suffix(1);
 
-  // One cheap pass finds the rare inputs that need either treatment below.
+  // 2 and 3. Tabs and newlines go everywhere. One cheap pass finds the rare inputs that need
+  // this or the next treatment.
   bool unusual = false;
   for (char ch : input) {
     const auto b = static_cast<unsigned char>(ch);
@@ -179,7 +201,7 @@ std::expected<Url, ParseError> Parser::parse(std::string_view input, const Url* 
     }
     input = cleaned;
   }
-  // The parser works on scalar values: ill-formed UTF-8 reads as U+FFFD.
+  // The standard's input is a scalar value string: ill-formed UTF-8 reads as U+FFFD.
   if (has_non_ascii && !is_valid_utf8(input)) {
     std::string replaced;
     append_utf8_replacing(replaced, input);
@@ -187,6 +209,8 @@ std::expected<Url, ParseError> Parser::parse(std::string_view input, const Url* 
     input = cleaned;
   }
 
+  // 4 to 8. The state starts at the scheme start state; there is no encoding to choose (step 5)
+  // and no buffer (see the top of this file).
   Url url;
   url.href_.reserve(input.size() + (base != nullptr ? base->href_.size() : 0) + 8);
   Parser parser(input, base, url);
@@ -194,6 +218,8 @@ std::expected<Url, ParseError> Parser::parse(std::string_view input, const Url* 
   return url;
 }
 
+// Sets url's scheme (lowercased here rather than code point by code point as the scheme state
+// appends them).
 void Parser::set_scheme(std::string_view scheme) {
   href_.assign(scheme);
   for (char& ch : href_)
@@ -220,6 +246,8 @@ void Parser::set_host_end() {
   url_.path_start_ = size();
 }
 
+// url's username, password, host and port set to base's (relative state 5.1, relative slash
+// state 3).
 void Parser::copy_base_authority() {
   if (!base_->has_host()) return;
   const std::uint32_t from = base_->scheme_end_ + 1;
@@ -242,6 +270,7 @@ void Parser::copy_base_host() {
   set_host_end();
 }
 
+// url's path set to a clone of base's path.
 void Parser::copy_base_path() {
   const std::string_view path = base_->pathname();
   url_.path_start_ = size();
@@ -267,36 +296,45 @@ void Parser::start_fragment() {
   url_.fragment_start_ = size();
 }
 
+// https://url.spec.whatwg.org/#shorten-a-urls-path
 void Parser::shorten_path() {
+  // 4, with nothing to remove.
   if (path_size_ == 0) return;
+  // 3. A file URL's lone drive letter stays.
   if (is_file_ && path_size_ == 1 &&
       is_normalized_windows_drive_letter(std::string_view(href_).substr(url_.path_start_ + 1))) {
     return;
   }
+  // 4. Remove path's last item.
   href_.resize(href_.rfind('/'));
   --path_size_;
 }
 
-// The end of a segment in the path state: "." and ".." are resolved, a drive letter of a file
-// URL is normalised, anything else stays as written.
+// https://url.spec.whatwg.org/#path-state, step 1: the end of a segment. "." and ".." are
+// resolved, a drive letter of a file URL is normalised, anything else stays as written. The
+// segment is already in the href, so "appending the buffer" means keeping it there.
 void Parser::end_path_segment(std::uint32_t segment_start, int terminator) {
   const std::string_view segment(href_.data() + segment_start + 1,
                                  href_.size() - segment_start - 1);
   const bool more_follow = is_slash(terminator);
   if (is_double_dot_segment(segment)) {
+    // 1.2.1. Shorten url's path.
     href_.resize(segment_start);
     shorten_path();
+    // 1.2.2. Without a slash after it, ".." leaves an empty last segment.
     if (!more_follow) {
       href_.push_back('/');
       ++path_size_;
     }
   } else if (is_single_dot_segment(segment)) {
+    // 1.3. Likewise "."; otherwise it leaves nothing.
     href_.resize(segment_start);
     if (!more_follow) {
       href_.push_back('/');
       ++path_size_;
     }
   } else {
+    // 1.4.1. The Windows drive letter quirk; 1.4.2. append buffer to url's path.
     if (is_file_ && path_size_ == 0 && is_windows_drive_letter(segment)) {
       href_[segment_start + 2] = ':';
     }
@@ -304,51 +342,67 @@ void Parser::end_path_segment(std::uint32_t segment_start, int terminator) {
   }
 }
 
+// https://url.spec.whatwg.org/#concept-basic-url-parser, step 9: the state machine. After a run
+// the pointer moves on by one, or the machine stops at the end of the input.
 std::expected<void, ParseError> Parser::run() {
   for (;;) {
     switch (state_) {
+      // https://url.spec.whatwg.org/#scheme-start-state
       case State::scheme_start:
+        // 1. An ASCII alpha starts a scheme (the scheme state reads it again with the rest).
         if (is_alpha(c())) {
           state_ = State::scheme;
         } else {
+          // 2. Otherwise there is no scheme. (3, failure, is for a state override only.)
           state_ = State::no_scheme;
           --p_;
         }
         break;
 
+      // https://url.spec.whatwg.org/#scheme-state
       case State::scheme: {
+        // 1. Scheme code points, all of them in one scan.
         std::ptrdiff_t end = p_;
         while (is_scheme_code_point(at(end)))
           ++end;
         if (at(end) != ':') {
-          // Not a scheme after all: start over without one.
+          // 3. Not a scheme after all: start over without one. (4 is for a state override.)
           state_ = State::no_scheme;
           p_ = -1;
           break;
         }
+        // 2. ":" ends the scheme. 2.1 and 2.3 are for a state override only.
+        // 2.2. Set url's scheme to buffer (2.4, emptying it, has no counterpart here).
         set_scheme(in_.substr(0, static_cast<size_t>(end)));
         p_ = end;
         if (is_file_) {
+          // 2.5. File URLs.
           state_ = State::file;
         } else if (url_.special_ && base_ != nullptr && base_->scheme() == url_.scheme()) {
+          // 2.6. Special, with a base of the same scheme.
           state_ = State::special_relative_or_authority;
         } else if (url_.special_) {
+          // 2.7.
           state_ = State::special_authority_slashes;
         } else if (at(p_ + 1) == '/') {
+          // 2.8.
           state_ = State::path_or_authority;
           ++p_;
         } else {
+          // 2.9. An opaque path.
           url_.opaque_path_ = true;
           state_ = State::opaque_path;
         }
         break;
       }
 
+      // https://url.spec.whatwg.org/#no-scheme-state
       case State::no_scheme:
+        // 1. No base, or a base with an opaque path and no "#": failure.
         if (base_ == nullptr) return std::unexpected(ParseError::invalid_scheme);
         if (base_->has_opaque_path()) {
           if (c() != '#') return std::unexpected(ParseError::invalid_base);
-          // Same scheme, path and query as the base, with a new fragment.
+          // 2. Same scheme, path and query as the base, with a new fragment.
           href_.assign(base_->href_, 0,
                        base_->has_fragment() ? base_->fragment_start_ - 1 : Url::npos);
           url_.scheme_end_ = base_->scheme_end_;
@@ -359,50 +413,66 @@ std::expected<void, ParseError> Parser::run() {
           start_fragment();
           state_ = State::fragment;
         } else if (!base_is_file()) {
+          // 3.
           state_ = State::relative;
           --p_;
         } else {
+          // 4.
           state_ = State::file;
           --p_;
         }
         break;
 
+      // https://url.spec.whatwg.org/#special-relative-or-authority-state
       case State::special_relative_or_authority:
         if (c() == '/' && at(p_ + 1) == '/') {
+          // 1.
           state_ = State::special_authority_ignore_slashes;
           ++p_;
         } else {
+          // 2.
           state_ = State::relative;
           --p_;
         }
         break;
 
+      // https://url.spec.whatwg.org/#path-or-authority-state
       case State::path_or_authority:
         if (c() == '/') {
+          // 1.
           state_ = State::authority;
         } else {
+          // 2.
           state_ = State::path;
           --p_;
         }
         break;
 
+      // https://url.spec.whatwg.org/#relative-state
       case State::relative: {
+        // 2. url's scheme is base's.
         set_scheme(base_->scheme());
         const int ch = c();
+        // 3 and 4. A slash, or a backslash in a special URL.
         if (is_slash(ch)) {
           state_ = State::relative_slash;
           break;
         }
+        // 5.1. Everything but the query from base, which only some of the branches below keep:
+        // the href holds one query at most, so it is copied only where it stays.
         copy_base_authority();
         copy_base_path();
         if (ch == '?') {
+          // 5.2.
           start_query();
           state_ = State::query;
         } else if (ch == '#') {
+          // 5.3.
           copy_base_query();
           start_fragment();
           state_ = State::fragment;
         } else if (ch != eof) {
+          // 5.4.1 (no query) to 5.4.3.
           shorten_path();
           state_ = State::path;
           --p_;
@@ -412,37 +482,50 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
+      // https://url.spec.whatwg.org/#relative-slash-state
       case State::relative_slash:
         if (url_.special_ && (c() == '/' || c() == '\\')) {
+          // 1.
           state_ = State::special_authority_ignore_slashes;
         } else if (c() == '/') {
+          // 2.
           state_ = State::authority;
         } else {
+          // 3.
           copy_base_authority();
           state_ = State::path;
           --p_;
         }
         break;
 
+      // https://url.spec.whatwg.org/#special-authority-slashes-state
       case State::special_authority_slashes:
         if (c() == '/' && at(p_ + 1) == '/') {
+          // 1.
           ++p_;
         } else {
+          // 2.
           --p_;
         }
         state_ = State::special_authority_ignore_slashes;
         break;
 
+      // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
       case State::special_authority_ignore_slashes:
+        // 1; 2 only records a validation error.
         if (c() != '/' && c() != '\\') {
           state_ = State::authority;
           --p_;
         }
         break;
 
+      // https://url.spec.whatwg.org/#authority-state
+      // The standard collects code points until the end of the authority (step 2), taking
+      // everything before each "@" as credentials (step 1). Here the whole authority is
+      // scanned at once: credentials end at its last "@", the first ":" in them separates the
+      // password (1.4.1), earlier "@"s belong to the credentials, encoded as "%40" (1.2), and
+      // each part is UTF-8 percent-encoded with the userinfo set (1.4.2 to 1.4.4).
       case State::authority: {
-        // Credentials end at the last "@" before the end of the authority; the first ":" in
-        // them separates the password. Earlier "@"s belong to the credentials, encoded.
         begin_authority();
         std::ptrdiff_t end = p_;
         while (!is_authority_end(at(end)))
@@ -464,6 +547,7 @@ std::expected<void, ParseError> Parser::run() {
               url_.password_end_ != url_.password_start_) {
             href_.push_back('@');
           }
+          // 2.1. Credentials and no host.
           if (at_sign + 1 == authority.size())
             return std::unexpected(ParseError::invalid_credentials);
           url_.host_start_ = url_.host_end_ = url_.path_start_ = size();
@@ -471,11 +555,14 @@ std::expected<void, ParseError> Parser::run() {
         } else {
           --p_;
         }
+        // 2.2. The host state reads what follows the credentials.
         state_ = State::host;
         break;
       }
 
+      // https://url.spec.whatwg.org/#host-state (without a state override, step 1 never applies)
       case State::host: {
+        // 4. The host runs to the end of the authority or to a ":" outside brackets.
         std::ptrdiff_t end = p_;
         bool inside_brackets = false;
         for (; !is_authority_end(at(end)); ++end) {
@@ -486,9 +573,11 @@ std::expected<void, ParseError> Parser::run() {
         }
         const std::string_view buffer = in_.substr(static_cast<size_t>(p_), end - p_);
         const bool port_follows = at(end) == ':';
+        // 2.1 (a port and no host) and 3.1 (a special URL and no host).
         if (buffer.empty() && (port_follows || url_.special_)) {
           return std::unexpected(ParseError::invalid_host);
         }
+        // 2.3 to 2.5 and 3.3 to 3.5: host parsing, opaque unless the URL is special.
         if (auto ok = parse_host(buffer, !url_.special_, href_); !ok) return ok;
         set_host_end();
         if (port_follows) {
@@ -501,7 +590,10 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
+      // https://url.spec.whatwg.org/#port-state
       case State::port: {
+        // 1. Digits, read as they come; 2.1.2, out of range, is checked on every digit so the
+        // number cannot overflow.
         std::ptrdiff_t end = p_;
         std::uint32_t port = 0;
         while (is_digit(at(end))) {
@@ -509,58 +601,73 @@ std::expected<void, ParseError> Parser::run() {
           if (port > 65535) return std::unexpected(ParseError::invalid_port);
           ++end;
         }
+        // 3. Anything but the end of the authority after the digits.
         if (!is_authority_end(at(end))) return std::unexpected(ParseError::invalid_port);
+        // 2.1.3. The scheme's default port is no port.
         if (end > p_ && default_port(url_.scheme()) != port) {
           url_.port_ = static_cast<std::uint16_t>(port);
           char digits[8] = {':'};
           href_.append(digits, std::to_chars(digits + 1, std::end(digits), port).ptr);
           url_.path_start_ = size();
         }
+        // 2.3.
         state_ = State::path_start;
         p_ = end - 1;
         break;
       }
 
+      // https://url.spec.whatwg.org/#file-state
       case State::file: {
+        // 1 and 2.
         set_scheme("file");
         begin_authority();  // the host is empty unless something below sets it
         const int ch = c();
         if (ch == '/' || ch == '\\') {
+          // 3.
           state_ = State::file_slash;
         } else if (base_is_file()) {
+          // 4.1, the query only where it stays (as in the relative state).
           copy_base_host();
           copy_base_path();
           if (ch == '?') {
+            // 4.2.
             start_query();
             state_ = State::query;
           } else if (ch == '#') {
+            // 4.3.
             copy_base_query();
             start_fragment();
             state_ = State::fragment;
           } else if (ch != eof) {
+            // 4.4.2 and 4.4.3: the Windows drive letter quirk.
             if (!starts_with_windows_drive_letter(rest())) {
               shorten_path();
             } else {
               href_.resize(url_.path_start_);
               path_size_ = 0;
             }
+            // 4.4.4.
             state_ = State::path;
             --p_;
           } else {
             copy_base_query();
           }
         } else {
+          // 5.
           state_ = State::path;
           --p_;
         }
         break;
       }
 
+      // https://url.spec.whatwg.org/#file-slash-state
       case State::file_slash:
+        // 1.
         if (c() == '/' || c() == '\\') {
           state_ = State::file_host;
           break;
         }
+        // 2.1. The base's host, and its drive letter unless the input brings its own.
         if (base_is_file()) {
           copy_base_host();
           const std::string_view base_path = base_->pathname();
@@ -573,53 +680,70 @@ std::expected<void, ParseError> Parser::run() {
             path_size_ = 1;
           }
         }
+        // 2.2.
         state_ = State::path;
         --p_;
         break;
 
+      // https://url.spec.whatwg.org/#file-host-state
       case State::file_host: {
+        // 2. Collect up to the end of the host (is_authority_end: a file URL is special).
         std::ptrdiff_t end = p_;
         while (!is_authority_end(at(end)))
           ++end;
         const std::string_view buffer = in_.substr(static_cast<size_t>(p_), end - p_);
+        // 1.
         p_ = end - 1;
         if (is_windows_drive_letter(buffer)) {
-          // Not a host but the first path segment, as in "file://C:/".
+          // 1.1. Not a host but the first path segment, as in "file://C:/".
           drive_letter_ = buffer;
           state_ = State::path;
           break;
         }
+        // 1.2 (an empty host, which begin_authority already wrote) and 1.3.
         if (!buffer.empty()) {
+          // 1.3.1 and 1.3.2. A file URL is special: never an opaque host.
           if (auto ok = parse_host(buffer, false, href_); !ok) return ok;
+          // 1.3.3.
           if (std::string_view(href_).substr(url_.host_start_) == "localhost") {
             href_.resize(url_.host_start_);
           }
+          // 1.3.4.
           set_host_end();
         }
+        // 1.2.3 and 1.3.6.
         state_ = State::path_start;
         break;
       }
 
+      // https://url.spec.whatwg.org/#path-start-state
       case State::path_start: {
         const int ch = c();
         if (url_.special_) {
+          // 1.
           state_ = State::path;
           if (ch != '/' && ch != '\\') --p_;
         } else if (ch == '?') {
+          // 2.
           start_query();
           state_ = State::query;
         } else if (ch == '#') {
+          // 3.
           start_fragment();
           state_ = State::fragment;
         } else if (ch != eof) {
+          // 4. (5 is for a state override.)
           state_ = State::path;
           if (ch != '/') --p_;
         }
         break;
       }
 
+      // https://url.spec.whatwg.org/#path-state
       case State::path: {
-        // One run handles one whole segment, up to and including its terminator.
+        // One run handles one whole segment, up to and including its terminator: step 2.3
+        // (UTF-8 percent-encode with the path set) for each code point, then step 1 at the
+        // terminator.
         const std::uint32_t segment_start = size();
         href_.push_back('/');
         href_.append(drive_letter_);
@@ -637,29 +761,34 @@ std::expected<void, ParseError> Parser::run() {
         const int terminator = c();
         end_path_segment(segment_start, terminator);
         if (terminator == '?') {
+          // 1.6.
           start_query();
           state_ = State::query;
         } else if (terminator == '#') {
+          // 1.7.
           start_fragment();
           state_ = State::fragment;
         }
         break;
       }
 
+      // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state (the opaque path state)
       case State::opaque_path: {
+        // Steps 3 and 4 for each code point up to the query or fragment, then 1 or 2.
         std::ptrdiff_t run = p_;
         for (; p_ < n_; ++p_) {
           const auto ch = static_cast<unsigned char>(in_[p_]);
           if (ch == '?' || ch == '#') break;
           if (ch == ' ') {
-            // A space right before the query or fragment is encoded so that the path never
-            // ends in a bare space.
+            // 3.2 and 3.3. A space right before the query or fragment is encoded so that the
+            // path never ends in a bare space.
             const int next = at(p_ + 1);
             if (next != '?' && next != '#') continue;
             href_.append(in_.data() + run, p_ - run);
             href_.append("%20");
             run = p_ + 1;
           } else if (c0_control_set.contains(ch)) {
+            // 4.3. UTF-8 percent-encode with the C0 control set.
             href_.append(in_.data() + run, p_ - run);
             append_percent_encoded_byte(href_, ch);
             run = p_ + 1;
@@ -667,16 +796,21 @@ std::expected<void, ParseError> Parser::run() {
         }
         href_.append(in_.data() + run, p_ - run);
         if (c() == '?') {
+          // 1.
           start_query();
           state_ = State::query;
         } else if (c() == '#') {
+          // 2.
           start_fragment();
           state_ = State::fragment;
         }
         break;
       }
 
+      // https://url.spec.whatwg.org/#query-state
       case State::query: {
+        // 3.3 for each code point up to "#" or the end, then 2.1 and 2.2: percent-encode with
+        // the special-query set or the query set (the encoding is always UTF-8, step 1).
         std::ptrdiff_t end = p_;
         while (end < n_ && in_[end] != '#')
           ++end;
@@ -684,13 +818,16 @@ std::expected<void, ParseError> Parser::run() {
                                url_.special_ ? special_query_set : query_set);
         p_ = end;
         if (c() == '#') {
+          // 2.4.
           start_fragment();
           state_ = State::fragment;
         }
         break;
       }
 
+      // https://url.spec.whatwg.org/#fragment-state
       case State::fragment:
+        // 1.3 for every code point to the end.
         append_percent_encoded(href_, rest(), fragment_set);
         p_ = n_;
         break;
@@ -702,8 +839,9 @@ std::expected<void, ParseError> Parser::run() {
   return {};
 }
 
-// A URL without a host whose path starts with an empty segment gets "/." in front of the path,
-// so that the path is not read back as a host ("web+demo:/.//not-a-host/").
+// https://url.spec.whatwg.org/#concept-url-serializer, step 3: a URL without a host whose path
+// starts with an empty segment gets "/." in front of the path, so that the path is not read back
+// as a host ("web+demo:/.//not-a-host/"). The rest of the serializer happened while parsing.
 void Parser::finish() {
   if (url_.host_start_ != Url::npos || url_.opaque_path_ || path_size_ < 2) return;
   if (href_.compare(url_.path_start_, 2, "//") != 0) return;

@@ -1,5 +1,5 @@
-// Percent-encode sets of the URL Standard and the byte-level encoder and decoder.
-// Private to lib/url.
+// Percent-encode sets of the URL Standard and the byte-level encoder and decoder
+// (https://url.spec.whatwg.org/#percent-encoded-bytes). Private to lib/url.
 #pragma once
 
 #include <array>
@@ -14,7 +14,8 @@ class EncodeSet {
  public:
   constexpr bool contains(unsigned char b) const { return table_[b]; }
 
-  // The C0 control percent-encode set: C0 controls and everything above "~".
+  // https://url.spec.whatwg.org/#c0-control-percent-encode-set: C0 controls and everything
+  // above "~".
   static constexpr EncodeSet c0_control() {
     EncodeSet s;
     for (int b = 0; b < 256; ++b)
@@ -32,24 +33,36 @@ class EncodeSet {
   std::array<bool, 256> table_{};
 };
 
+// Each set as the standard builds it from the one before.
 inline constexpr EncodeSet c0_control_set = EncodeSet::c0_control();
+// https://url.spec.whatwg.org/#fragment-percent-encode-set
 inline constexpr EncodeSet fragment_set = c0_control_set.with(" \"<>`");
+// https://url.spec.whatwg.org/#query-percent-encode-set
 inline constexpr EncodeSet query_set = c0_control_set.with(" \"#<>");
+// https://url.spec.whatwg.org/#special-query-percent-encode-set
 inline constexpr EncodeSet special_query_set = query_set.with("'");
+// https://url.spec.whatwg.org/#path-percent-encode-set
 inline constexpr EncodeSet path_set = query_set.with("?^`{}");
+// https://url.spec.whatwg.org/#userinfo-percent-encode-set
 inline constexpr EncodeSet userinfo_set = path_set.with("/:;=@[\\]|");
+// https://url.spec.whatwg.org/#component-percent-encode-set
 inline constexpr EncodeSet component_set = userinfo_set.with("$%&+,");
+// https://url.spec.whatwg.org/#application-x-www-form-urlencoded-percent-encode-set
 inline constexpr EncodeSet form_set = component_set.with("!'()~");
 
 inline constexpr char upper_hex[] = "0123456789ABCDEF";
 
+// https://url.spec.whatwg.org/#percent-encode
 inline void append_percent_encoded_byte(std::string& out, unsigned char b) {
   const char triplet[3] = {'%', upper_hex[b >> 4], upper_hex[b & 0xF]};
   out.append(triplet, 3);
 }
 
-// Appends `in`, percent-encoding the bytes in `set`. Runs of bytes that need no encoding are
-// copied in one go, which is the common case.
+// https://url.spec.whatwg.org/#string-utf-8-percent-encode, the loop of
+// https://url.spec.whatwg.org/#string-percent-encode-after-encoding (step 7.3) on UTF-8 that
+// is already encoded: appends `in`, percent-encoding the bytes in `set`. Runs of bytes that need
+// no encoding are copied in one go, which is the common case. Departs: no space as "+" (7.3.1,
+// the form serializer does that itself) and no other encoding (7.4).
 inline void append_percent_encoded(std::string& out, std::string_view in, const EncodeSet& set) {
   size_t run = 0;
   for (size_t i = 0; i < in.size(); ++i) {
@@ -73,10 +86,13 @@ constexpr bool is_hex_digit(unsigned char c) {
   return hex_value(c) >= 0;
 }
 
-// Appends the percent-decoding of `in`; a "%" not followed by two hex digits stays as it is.
+// https://url.spec.whatwg.org/#percent-decode: appends the percent-decoding of `in`; a "%" not
+// followed by two hex digits stays as it is.
 inline void append_percent_decoded(std::string& out, std::string_view in) {
+  // 2.
   for (size_t i = 0; i < in.size(); ++i) {
     const auto b = static_cast<unsigned char>(in[i]);
+    // 2.3.1 to 2.3.3.
     if (b == '%' && i + 2 < in.size()) {
       const int hi = hex_value(static_cast<unsigned char>(in[i + 1]));
       const int lo = hex_value(static_cast<unsigned char>(in[i + 2]));
@@ -86,6 +102,7 @@ inline void append_percent_decoded(std::string& out, std::string_view in) {
         continue;
       }
     }
+    // 2.1 and 2.2.
     out.push_back(static_cast<char>(b));
   }
 }

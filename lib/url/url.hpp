@@ -1,4 +1,5 @@
-// WHATWG URL Standard: parsing, serialisation and component getters.
+// WHATWG URL Standard (https://url.spec.whatwg.org/): parsing, serialisation and component
+// getters.
 #pragma once
 
 #include <cstdint>

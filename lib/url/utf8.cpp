@@ -6,8 +6,10 @@ namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
-// Walks `bytes` with the Encoding Standard's UTF-8 decoder. `on_valid(begin, end)` gets each
-// well-formed sequence, `on_error()` each point where the decoder emits U+FFFD.
+// Walks `bytes` with the Encoding Standard's UTF-8 decoder
+// (https://encoding.spec.whatwg.org/#utf-8-decoder; step numbers are its handler's).
+// `on_valid(begin, end)` gets each well-formed sequence, `on_error()` each point where the
+// decoder emits U+FFFD. Departs: no code point is computed, only where sequences begin and end.
 template <typename Valid, typename Error>
 void decode(std::string_view bytes, Valid on_valid, Error on_error) {
   int needed = 0;
@@ -17,6 +19,7 @@ void decode(std::string_view bytes, Valid on_valid, Error on_error) {
   size_t start = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
+    // 3. A lead byte.
     if (needed == 0) {
       start = i;
       if (b < 0x80) {
@@ -36,8 +39,8 @@ void decode(std::string_view bytes, Valid on_valid, Error on_error) {
       }
       continue;
     }
+    // 4. The sequence broke off: report it and read this byte again as a new start.
     if (b < lower || b > upper) {
-      // The sequence broke off: report it and read this byte again as a new start.
       needed = seen = 0;
       lower = 0x80;
       upper = 0xBF;
@@ -45,6 +48,7 @@ void decode(std::string_view bytes, Valid on_valid, Error on_error) {
       --i;
       continue;
     }
+    // 5 to 8, then 9 to 11 at the sequence's last byte.
     lower = 0x80;
     upper = 0xBF;
     if (++seen == needed) {
@@ -52,11 +56,13 @@ void decode(std::string_view bytes, Valid on_valid, Error on_error) {
       needed = seen = 0;
     }
   }
+  // 1. End of input inside a sequence. (2, the end, is the loop's.)
   if (needed != 0) on_error();
 }
 
 }  // namespace
 
+// Whether https://encoding.spec.whatwg.org/#utf-8-decode-without-bom-or-fail would succeed.
 bool is_valid_utf8(std::string_view bytes) {
   bool ok = true;
   decode(
@@ -64,6 +70,7 @@ bool is_valid_utf8(std::string_view bytes) {
   return ok;
 }
 
+// https://encoding.spec.whatwg.org/#utf-8-decode-without-bom, re-encoded as UTF-8.
 void append_utf8_replacing(std::string& out, std::string_view bytes) {
   decode(
       bytes, [&](size_t begin, size_t end) { out.append(bytes.data() + begin, end - begin); },

@@ -41,13 +41,13 @@ struct BuildVariant {
   std::string_view start_url;          // may be unusable; start-up falls back
   std::string_view default_start_url;  // https, the start URL's host and port, "/operator"
   std::string_view default_service_host;
-  std::string_view bare_service_domain;  // default_service_host without a leading "www."
-  std::string_view platform;             // operating-system name of the build target
-  std::string_view arch;                 // processor architecture of the build target
-  std::string_view channel;              // distribution channel, reported to the page
-  std::string_view installer_kind;       // how this build was packaged: "deb", or "unknown"
-  std::uint64_t update_check_period_ms = 300000;  // pause between background update checks
-  std::string_view dev_ca_pem;                    // development CA (PEM); empty in release builds
+  std::string_view bare_service_domain;      // default_service_host without a leading "www."
+  std::string_view platform;                 // operating-system name of the build target
+  std::string_view arch;                     // processor architecture of the build target
+  std::string_view channel;                  // distribution channel, reported to the page
+  std::string_view installer_kind;           // how this build was packaged: "deb", or "unknown"
+  std::uint64_t update_check_period_ms = 0;  // pause between background update checks
+  std::string_view dev_ca_pem;               // development CA (PEM); empty in release builds
 };
 
 struct AppConfig {

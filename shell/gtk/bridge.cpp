@@ -24,7 +24,7 @@ constexpr const char* world_name = "vantiro-ops-bridge";
 // document's token: a document that took the view's place gets none of its predecessor's.
 // A call over the size limit is refused here, before it is posted: the shell never holds it.
 constexpr const char* relay_script_text = R"JS((() => {
-  const handler = window.webkit.messageHandlers.vtops;
+  const handler = window.webkit.messageHandlers[${handler_name}];
   const token = Array.from(crypto.getRandomValues(new Uint8Array(16)),
                            (b) => b.toString(16).padStart(2, "0")).join("");
   const answer = (text) =>
@@ -98,11 +98,12 @@ struct ViewRef {
 std::string relay_script() {
   const std::string max_bytes = std::to_string(max_call_bytes);
   return fill_script(relay_script_text,
-                     {{"answer_event", json_string_literal(answer_event)},
+                     {{"handler_name", json_string_literal(handler_name)},
+                      {"answer_event", json_string_literal(answer_event)},
                       {"call_event", json_string_literal(call_event)},
                       {"max_call_bytes", max_bytes},
                       {"refusal_mark", json_string_literal(std::string(1, refusal_mark))},
-                      {"too_large", json_string_literal(call_too_large_text)},
+                      {"too_large", json_string_literal(call_too_large_text())},
                       {"late_answer", json_string_literal(late_answer_function)}});
 }
 
@@ -159,8 +160,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
                     gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
   if (jsc_value_is_string(value) && string_length(*state, value) > max_relay_message_units) {
-    webkit_script_message_reply_return_error_message(reply,
-                                                     std::string(call_too_large_text).c_str());
+    webkit_script_message_reply_return_error_message(reply, call_too_large_text().c_str());
     return TRUE;
   }
   GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);

@@ -10,6 +10,7 @@
 
 #include "shell/file_choice.hpp"
 #include "shell/gtk/handle.hpp"
+#include "shell/page_protocol.hpp"
 
 namespace vt::shell::gtk {
 
@@ -24,11 +25,11 @@ constexpr const char* state_key = "vtops-file-chooser";
 // Runs in the world of its own, where pages cannot post to the handler. The field is read in
 // the capturing phase, before the page's own handlers and before the engine's default action
 // asks the window for a chooser; composedPath() reaches into shadow trees.
-constexpr const char* field_script = R"JS(
+constexpr const char* field_script_text = R"JS(
 document.addEventListener("click", (event) => {
   const field = event.composedPath()[0];
   if (!(field instanceof HTMLInputElement) || field.type !== "file") return;
-  window.webkit.messageHandlers.vtopsUploadField.postMessage(
+  window.webkit.messageHandlers[${handler_name}].postMessage(
       {multiple: field.multiple, directory: field.webkitdirectory, accept: field.accept});
 }, true);
 )JS";
@@ -207,8 +208,10 @@ void install_file_chooser(WebKitWebView* view) {
       G_OBJECT(view), state_key, new ChooserState,
       +[](gpointer data) { delete static_cast<ChooserState*>(data); });
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+  const std::string field_script =
+      fill_script(field_script_text, {{"handler_name", json_string_literal(handler_name)}});
   Handle<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new_for_world(
-      field_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      field_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name, nullptr, nullptr));
   webkit_user_content_manager_add_script(manager, script.get());
   // Tied to the view: the manager may outlive it.

@@ -1,6 +1,6 @@
 #include "src/grants/program_grants.hpp"
 
-#include "src/commands/command_names.hpp"
+#include "src/commands/command_table.hpp"
 #include "src/navigation/operator_area.hpp"
 
 namespace vt {

@@ -4,9 +4,6 @@ process. Every process it starts is ended on close, even after a failure."""
 
 import base64
 import ctypes
-import functools
-import importlib.machinery
-import importlib.util
 import json
 import os
 import select
@@ -14,6 +11,7 @@ import shutil
 import signal
 import ssl
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.parse
@@ -26,6 +24,9 @@ from xwin import Screen
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent.parent
 SERVICE = REPO / "tools" / "demo-service"
+# The service's own key, package and signature tools: the demo and the cases make them alike.
+sys.path.insert(0, str(REPO / "tools"))
+from demo_service import packages as demo_packages, signing as demo_signing  # noqa: E402
 APP_ID = "com.morlund.vantiro.ops"
 TITLE = "Vantiro Ops"
 PORT = 18443
@@ -322,15 +323,6 @@ class Service:
 
 # ------------------------------------------------------------------ updates
 
-@functools.cache
-def _service_module():
-    # The service's own key, package and signature tools: the demo and the cases make them alike.
-    loader = importlib.machinery.SourceFileLoader("vtops_demo_service", str(SERVICE))
-    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
-    loader.exec_module(module)
-    return module
-
-
 def package_url(name: str) -> str:
     return f"{ORIGIN}{PACKAGES_PATH}{name}"
 
@@ -338,8 +330,8 @@ def package_url(name: str) -> str:
 def make_deb(version: str, directory: Path, package: str = "vantiro-ops-e2e-update") -> bytes:
     """A tiny real Debian package (dpkg-deb) that installs only a README under /usr/share/doc."""
     directory.mkdir(parents=True, exist_ok=True)
-    deb = _service_module().make_deb(package, version, Path(tempfile.mkdtemp(prefix="deb-", dir=directory)),
-                                     f"{package} {version}: stand-in update of the end-to-end cases.\n")
+    deb = demo_packages.make_deb(package, version, Path(tempfile.mkdtemp(prefix="deb-", dir=directory)),
+                                 f"{package} {version}: stand-in update of the end-to-end cases.\n")
     return deb.read_bytes()
 
 
@@ -352,7 +344,7 @@ def sign(data: bytes, trusted_comment: str, key: str = "main", legacy: bool = Fa
     with tempfile.TemporaryDirectory(prefix="vtops-sign-") as tmp:
         path = Path(tmp) / "package"
         path.write_bytes(data)
-        text = _service_module().sign_file(secret, path, trusted_comment, legacy)
+        text = demo_signing.sign_file(secret, path, trusted_comment, legacy)
     return base64.b64encode(text.encode()).decode()
 
 

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!call) {
     // Every refusal is one of the texts the page is told.
     const std::string& e = call.error();
-    if (e != vt::shell::malformed_call_text && e != vt::shell::call_too_large_text &&
-        e != vt::shell::call_too_deep_text) {
+    if (e != vt::shell::malformed_call_text && e != vt::shell::call_too_large_text() &&
+        e != vt::shell::call_too_deep_text()) {
       __builtin_trap();
     }
     return 0;
