@@ -12,8 +12,10 @@
 #include "files/atomic_file.hpp"
 #include "shell/context/plugin_settings.hpp"
 #include "shell/files/json_file_store.hpp"
+#include "shell/gtk/activation.hpp"
 #include "shell/gtk/dev_trust.hpp"
 #include "shell/gtk/downloads.hpp"
+#include "shell/gtk/forwarding_application.hpp"
 #include "shell/gtk/gio_deep_link.hpp"
 #include "shell/gtk/gio_opener.hpp"
 #include "shell/gtk/gio_proxy.hpp"
@@ -60,6 +62,7 @@ struct Backend {
   std::vector<std::string> args;  // the primary's own command line
 
   DevTrust trust;
+  ActivationTokens activation;  // of the user action being handled
   std::unique_ptr<AsyncRuntime> runtime;
   std::unique_ptr<WindowStateTracker> window_state;
   std::unique_ptr<LibnotifyNotifier> notifier;
@@ -234,7 +237,8 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
   }
   {
     TimedStep step(timings, "notification set-up");
-    b.notifier = std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name));
+    b.notifier =
+        std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name), &b.activation);
   }
   b.opener = std::make_unique<GioOpener>();
   b.stores = std::make_unique<JsonFileStoreFacility>(config_dir(ctx));
@@ -251,8 +255,8 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
     TimedStep step(timings, "credentials and tray facility");
     b.credentials = std::make_unique<SecretStore>();
     b.tray = std::make_unique<SniTrayFacility>(
-        g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png,
-        *b.runtime);
+        g_application_get_dbus_connection(G_APPLICATION(b.gtk_app)), b.options.icon_png, *b.runtime,
+        &b.activation);
   }
 
   b.trust = {ctx.config->variant.dev_ca_pem, std::string(ctx.config->variant.default_service_host),
@@ -264,7 +268,7 @@ std::expected<void, std::string> start_primary(Backend& b, const std::vector<std
     }
   };
   WindowServices services{b.notifier.get(), b.opener.get(), config_dir(ctx),
-                          !ctx.config->variant.dev_ca_pem.empty()};
+                          !ctx.config->variant.dev_ca_pem.empty(), &b.activation};
   b.downloads = std::make_unique<Downloads>(web, services);
   b.windows = std::make_unique<GtkWindowFacility>(b.gtk_app, web, b.window_state.get(), &b.trust,
                                                   &b.page_calls, std::move(services));
@@ -310,6 +314,8 @@ int on_command_line(GApplication*, GApplicationCommandLine* cmdline, gpointer da
     if (b->app && b->hooks.second_launch) {
       const std::vector<std::string> args = command_line_args(cmdline);
       const gchar* cwd = g_application_command_line_get_cwd(cmdline);
+      GVariantPtr platform_data(g_application_command_line_get_platform_data(cmdline));
+      ActivationTokens::Scope scope(b->activation, token_from_platform_data(platform_data.get()));
       b->hooks.second_launch(*b->app, args, cwd ? cwd : "");
     }
     return 0;
@@ -358,7 +364,7 @@ std::expected<int, std::string> run_loop(int argc, char** argv, const BackendOpt
   if (options.timings) options.timings->mark("application start");
   b.sandbox_probe = std::make_unique<SandboxProbe>();
   GObjectPtr<GtkApplication> gtk_app(
-      gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+      forwarding_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
   b.gtk_app = gtk_app.get();
   g_signal_connect(gtk_app.get(), "command-line", G_CALLBACK(on_command_line), &b);
   g_signal_connect(gtk_app.get(), "shutdown", G_CALLBACK(on_shutdown), &b);
