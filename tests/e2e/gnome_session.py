@@ -21,7 +21,7 @@ APPINDICATOR_UUID = "ubuntu-appindicators@ubuntu.com"
 APPINDICATOR_DIR = Path("/usr/share/gnome-shell/extensions") / APPINDICATOR_UUID
 PROBE_NAME = "org.vtops.e2e.Shell"
 PROBE_PATH = "/org/vtops/e2e/Shell"
-SCREEN = (1280, 800)
+SCREEN = (1920, 1200)  # a common desktop: the window's default size fits
 
 # Inside the namespace: no logind, a system bus of the session's own, then the shell.
 SHELL_SCRIPT = """set -e
@@ -165,6 +165,9 @@ class ShellProbe:
 
     def activate(self, window: dict):
         assert self._call("Activate", "(t)", int(window["id"])), f"no window {window['id']}"
+
+    def close(self, window: dict):
+        assert self._call("Close", "(t)", int(window["id"])), f"no window {window['id']}"
 
     def set_state(self, window: dict, what: str, on: bool):
         assert self._call("SetState", "(tsb)", int(window["id"]), what, on), f"cannot set {what} on {window}"

@@ -5,7 +5,7 @@
 // state changes, and a launcher's activation token.
 /* exported init */
 
-const {Clutter, Gio, GLib, Meta} = imports.gi;
+const {Clutter, Gio, Meta, Pango} = imports.gi;
 const Main = imports.ui.main;
 
 const BUS_NAME = 'org.vtops.e2e.Shell';
@@ -14,6 +14,7 @@ const INTERFACE = `<node>
   <interface name="org.vtops.e2e.Shell">
     <method name="State"><arg type="s" direction="out"/></method>
     <method name="Activate"><arg type="t" direction="in"/><arg type="b" direction="out"/></method>
+    <method name="Close"><arg type="t" direction="in"/><arg type="b" direction="out"/></method>
     <method name="SetState">
       <arg type="t" direction="in"/><arg type="s" direction="in"/><arg type="b" direction="in"/>
       <arg type="b" direction="out"/>
@@ -62,6 +63,18 @@ function describeWindow(w) {
     };
 }
 
+// The body as the banner shows it: the daemon reads it as Pango markup when it says so.
+function shownBody(n) {
+    if (!n.bannerBodyMarkup)
+        return n.bannerBodyText;
+    try {
+        const [, , text] = Pango.parse_markup(n.bannerBodyText, -1, '');
+        return text;
+    } catch (e) {
+        return n.bannerBodyText;
+    }
+}
+
 function notifications() {
     const shown = [];
     for (const source of Main.messageTray.getSources()) {
@@ -69,8 +82,7 @@ function notifications() {
             shown.push({
                 source: source.title,
                 title: n.title,
-                body: n.bannerBodyText,
-                markup: Boolean(n.bannerBodyMarkup),
+                body: shownBody(n),
                 actions: (n.actions || []).map(a => a.label),
             });
         }
@@ -124,6 +136,15 @@ class Probe {
         if (!w)
             return false;
         w.activate(now());
+        return true;
+    }
+
+    // As the title bar's close button would: the program is asked to close the window.
+    Close(id) {
+        const w = findWindow(id);
+        if (!w)
+            return false;
+        w.delete(now());
         return true;
     }
 
