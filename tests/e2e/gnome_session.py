@@ -21,6 +21,10 @@ APPINDICATOR_UUID = "ubuntu-appindicators@ubuntu.com"
 APPINDICATOR_DIR = Path("/usr/share/gnome-shell/extensions") / APPINDICATOR_UUID
 PROBE_NAME = "org.vtops.e2e.Shell"
 PROBE_PATH = "/org/vtops/e2e/Shell"
+# GNOME Shell's own notification daemon is a D-Bus service of its own, which the shell has the
+# bus start; the session bus starts nothing else.
+SHELL_SERVICES = ("org.gnome.Shell.Notifications",)
+DBUS_SERVICES = Path("/usr/share/dbus-1/services")
 SCREEN = (1920, 1200)  # a common desktop: the window's default size fits
 
 # Inside the namespace: no logind, a system bus of the session's own, then the shell.
@@ -52,9 +56,12 @@ class GnomeSession(Session):
     """Session with GNOME Shell instead of Xvfb and openbox. `appindicator`: the AppIndicator
     extension is on (the StatusNotifierItem host most GNOME users add); off is stock GNOME."""
 
-    def __init__(self, name: str, appindicator: bool = True):
+    def __init__(self, name: str, appindicator: bool = True, shell_notifications: bool = True):
+        """shell_notifications off: the shell's notification daemon cannot start, and a case
+        may put a server of its own on the bus."""
         super().__init__(name, wm=False, size=SCREEN)
         self.appindicator = appindicator
+        self.shell_notifications = shell_notifications
         self.shell = None
         self.probe = None
 
@@ -76,6 +83,8 @@ class GnomeSession(Session):
         try:
             self._make_dirs()
             self._write_shell_settings()
+            for service in SHELL_SERVICES if self.shell_notifications else ():
+                shutil.copy(DBUS_SERVICES / f"{service}.service", self.root / "dbus-services")
             self._start_bus()
             self._start_shell()
             self._install_opener()

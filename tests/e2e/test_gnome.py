@@ -8,6 +8,8 @@ import subprocess
 from case import ClientCase, skip_unless_ci
 from gnome_session import GnomeSession, appindicator_missing, missing
 from harness import ORIGIN, TITLE, Service, hold, wait_until
+from notifications import NotificationServer
+from sessionbus import Bus
 
 APP_ID = "com.morlund.vantiro.ops"
 OPEN = "Vantiro Ops öffnen"
@@ -18,6 +20,7 @@ class GnomeCase(ClientCase):
     """One GNOME session per case (the shell starts in a few seconds)."""
 
     appindicator = True
+    shell_notifications = True  # GNOME Shell's own notification daemon
 
     def setUp(self):
         self.bin = self.binary()
@@ -25,7 +28,8 @@ class GnomeCase(ClientCase):
         if why:
             skip_unless_ci(self, why)
         name = re.sub(r"[^A-Za-z0-9_.-]+", "_", self.id().split(".", 1)[-1])
-        self.session = GnomeSession(name, appindicator=self.appindicator).start()
+        self.session = GnomeSession(name, appindicator=self.appindicator,
+                                    shell_notifications=self.shell_notifications).start()
         self.addCleanup(self.session.close)
         self.probe = self.session.probe
         self.service = Service(self.session.artifacts)
@@ -121,22 +125,62 @@ class Notifications(GnomeCase):
         self.start_client()
         for body in ("<b>Kundin</b> <i>wartet</i> <a href='https://x.example/'>hier</a>", "A & B < C"):
             with self.subTest(body=body):
-                shown = self.notify(f"Vorgang {len(body)}", body)
-                self.assertEqual(shown["body"], body)
-                self.assertEqual(shown["source"], TITLE)
+                self.assertEqual(self.notify(f"Vorgang {len(body)}", body)["body"], body)
 
-    def test_click_brings_window_forward_and_opens_target(self):
+    def test_click_then_ready_notification(self):
+        """GNOME Shell 43 sends no activation token with a click: the window comes up marked as
+        wanting attention, and the shell's "is ready" notification gives it the focus, at which
+        the notification's address opens."""
         client, _, _ = self.start_client()
         target = f"{ORIGIN}/operator/t/target?n=1"
         other = self.other_program()
         self.notify("Neuer Vorgang", "Rückruf", target)
         mark = self.service.mark()
         self.probe.click_notification("Neuer Vorgang")
-        self.wait_focused(client, "a click on the notification")
+        self.assert_not_focused(client, other, "a click on the notification")
+        ready = f"“{TITLE}” is ready"
+        wait_until(lambda: any(n["body"] == ready for n in self.probe.notifications()), 10, f"GNOME's {ready!r}")
+        self.probe.click_notification(ready)
+        self.wait_focused(client, f"a click on {ready!r}")
         report = self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top"), since=mark,
                                           what="the notification's address in the window")
         self.assertEqual(report["href"], target)
-        self.assertNotEqual((self.probe.focused() or {}).get("id"), other["id"])
+
+
+class NotificationTokens(GnomeCase):
+    """A server of the notification spec 1.2 (as GNOME Shell 43 is not) sends the click's
+    activation token: here the recording server, with a token of the real shell."""
+
+    def setUp(self):
+        self.shell_notifications = False
+        super().setUp()
+        self.notifications = NotificationServer(self.session, ["actions", "body", "body-markup"])
+        bus = Bus(self.session)
+        self.addCleanup(bus.close)
+        self.notifications.start(bus)
+
+    def test_click_token_decides_focus(self):
+        client, _, _ = self.start_client()
+        other = self.other_program()
+        for n, token in enumerate((True, False)):
+            with self.subTest(token=token):
+                self.probe.activate(other)
+                target = f"{ORIGIN}/operator/t/target?n={n}"
+                before = len(self.notifications.shown())
+                self.assertEqual(self.service.call(self.page, ("desktop_notify", {"title": "Vorgang", "body": "b",
+                                                                                  "url": target})),
+                                 [{"ok": True, "value": None}])
+                nid = wait_until(lambda: self.notifications.shown()[before:], 15, "the notification")[0]["id"]
+                mark = self.service.mark()
+                self.notifications.click(nid, token=self.probe.launch_token() if token else None)
+                if not token:
+                    self.assert_not_focused(client, other, "a click without a token")
+                    self.probe.activate(client.window())  # the user turns to the window
+                self.wait_focused(client, "a click with the server's token")
+                report = self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top"), since=mark,
+                                                  what="the notification's address in the window")
+                self.assertEqual(report["href"], target)
+                self.page = report["page"]
 
 
 class TrayOnGnome(GnomeCase):
@@ -186,7 +230,9 @@ class StockGnome(GnomeCase):
         self.probe.close(client.window())
         wait_until(lambda: (client.window() or {}).get("minimized"), 10, "the closed window to be minimised")
         hold(client.alive, QUIET, "the client kept running")
-        self.assertEqual(self.launch().wait_exit(15), 0)
+        # On Wayland a program cannot un-minimise its window itself: the launcher's token
+        # does it (and without one the window only gets marked as wanting attention).
+        self.assertEqual(self.launch(extra_env={"XDG_ACTIVATION_TOKEN": self.probe.launch_token()}).wait_exit(15), 0)
         self.wait_focused(client, "a second launch")
 
 

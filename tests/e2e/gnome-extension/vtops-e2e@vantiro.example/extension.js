@@ -7,6 +7,7 @@
 
 const {Clutter, Gio, Meta, Pango} = imports.gi;
 const Main = imports.ui.main;
+const PopupMenu = imports.ui.popupMenu;
 
 const BUS_NAME = 'org.vtops.e2e.Shell';
 const OBJECT_PATH = '/org/vtops/e2e/Shell';
@@ -98,13 +99,13 @@ function trayMenus() {
         if (!button || !button.menu || !role.startsWith('appindicator'))
             continue;
         const entries = button.menu._getMenuItems().map(item => {
-            if (!item.label)
+            if (item instanceof PopupMenu.PopupSeparatorMenuItem)
                 return {separator: true};
             return {
                 label: item.label.text,
                 enabled: item.sensitive,
-                checked: item._ornament === imports.ui.popupMenu.Ornament.CHECK ||
-                    item._ornament === imports.ui.popupMenu.Ornament.DOT,
+                checked: item._ornament === PopupMenu.Ornament.CHECK ||
+                    item._ornament === PopupMenu.Ornament.DOT,
             };
         });
         menus.push({role, visible: button.visible, entries});
@@ -196,10 +197,11 @@ class Probe {
     }
 
     // As a click on the banner or on the entry in the message list: the newest notification
-    // with this title is activated.
-    ClickNotification(title) {
+    // with this title (or, for the shell's own, this text) is activated.
+    ClickNotification(text) {
         for (const source of Main.messageTray.getSources().slice().reverse()) {
-            const n = source.notifications.slice().reverse().find(x => x.title === title);
+            const n = source.notifications.slice().reverse().find(x =>
+                x.title === text || x.bannerBodyText === text);
             if (n) {
                 n.activate();
                 return true;
@@ -213,7 +215,8 @@ class Probe {
         for (const [role, button] of Object.entries(Main.panel.statusArea)) {
             if (!button || !button.menu || !role.startsWith('appindicator'))
                 continue;
-            const item = button.menu._getMenuItems().find(i => i.label && i.label.text === label);
+            const item = button.menu._getMenuItems().find(i =>
+                !(i instanceof PopupMenu.PopupSeparatorMenuItem) && i.label && i.label.text === label);
             if (!item)
                 continue;
             button.menu.open(false);
@@ -226,6 +229,13 @@ class Probe {
 
 class Extension {
     enable() {
+        // A headless shell has no input devices, so its Wayland seat offers programs no
+        // keyboard and they never learn that they have the focus. A real desktop has both.
+        const seat = Clutter.get_default_backend().get_default_seat();
+        this._devices = [
+            seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE),
+            seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE),
+        ];
         this._probe = Gio.DBusExportedObject.wrapJSObject(INTERFACE, new Probe());
         this._probe.export(Gio.DBus.session, OBJECT_PATH);
         // The name appears once the shell has started up and left the overview it starts in:
@@ -248,6 +258,7 @@ class Extension {
             Gio.bus_unown_name(this._nameId);
         this._probe.unexport();
         this._probe = null;
+        this._devices = [];
         this._startupId = 0;
         this._nameId = 0;
     }
