@@ -5,6 +5,7 @@
 
 #include "files/atomic_file.hpp"
 #include "shell/files/window_placement.hpp"
+#include "shell/gtk/display_kind.hpp"
 
 namespace vt::shell::gtk {
 
@@ -61,7 +62,12 @@ WindowStateTracker::Appearance WindowStateTracker::restore(WebWindow& window, bo
     if ((kinds_ & StateFlags::size) && s.width > 0 && s.height > 0) {
       gtk_window_resize(w, s.width, s.height);
     }
-    if ((kinds_ & StateFlags::position) && s.has_position) gtk_window_move(w, s.x, s.y);
+    // On Wayland the compositor places the window; a position saved under X11 stays in the
+    // file for the next X11 session.
+    if ((kinds_ & StateFlags::position) && s.has_position &&
+        !compositor_places_windows(GTK_WIDGET(w))) {
+      gtk_window_move(w, s.x, s.y);
+    }
     if (kinds_ & StateFlags::decorations) gtk_window_set_decorated(w, s.decorated);
     if ((kinds_ & StateFlags::maximized) && s.maximized) gtk_window_maximize(w);
     if ((kinds_ & StateFlags::fullscreen) && s.fullscreen) gtk_window_fullscreen(w);
@@ -107,8 +113,10 @@ void WindowStateTracker::read(WebWindow& window) {
   // The normal geometry only: a maximised or hidden window keeps what it had before.
   if (visible && !s.maximized && !s.fullscreen) {
     gtk_window_get_size(w, &s.width, &s.height);
-    gtk_window_get_position(w, &s.x, &s.y);
-    s.has_position = true;
+    if (!compositor_places_windows(GTK_WIDGET(w))) {
+      gtk_window_get_position(w, &s.x, &s.y);
+      s.has_position = true;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 daemon, its focus rules, and its tray host when the AppIndicator extension is on. What the
 user sees comes from the shell itself, through the test extension (gnome_session.py)."""
 
+import json
 import re
 import subprocess
 
@@ -81,6 +82,69 @@ class Window(GnomeCase):
         self.assertEqual(width, 1440, win)
         self.assertGreaterEqual(height, 900, win)  # and the title bar GTK draws itself
         self.assertEqual(client.terminate(), 0)
+
+
+class WindowState(GnomeCase):
+    """Size, maximised and fullscreen come back after a restart on Wayland. The compositor
+    places windows there: the client neither reads nor sets a position, and one saved in an
+    X11 session stays in the file for the next one."""
+
+    X11_PLACE = {"x": 137, "y": 91}
+
+    def state_file(self):
+        return self.session.app_config / ".window-state.json"
+
+    def saved(self) -> dict:
+        return json.loads(self.state_file().read_text())["main"]
+
+    def settled(self, client) -> dict:
+        last = [None]
+
+        def check():
+            w = client.window()
+            same = w is not None and last[0] is not None and w["frame"] == last[0]["frame"]
+            last[0] = w
+            return w if same else None
+        return wait_until(check, 10, "the window to settle", interval=0.5)
+
+    def test_size_survives_restart_and_x11_place_is_kept(self):
+        self.session.app_config.mkdir(parents=True)
+        self.state_file().write_text(json.dumps({"main": dict(
+            self.X11_PLACE, width=1000, height=640, maximized=False, visible=True, decorated=True,
+            fullscreen=False)}))
+        client, win, _ = self.start_client()
+        self.assertEqual(self.settled(client)["frame"][2] - win["frame"][2], 0)
+        self.assertEqual(win["frame"][2], 1000, "the saved width was not restored")
+        self.probe.resize(win, 1200, 760)
+        wait_until(lambda: client.window()["frame"][2:] == [1200, 760], 10, "the window to take its new size")
+        resized = self.settled(client)
+        self.assertEqual(client.terminate(), 0)
+        saved = self.saved()
+        self.assertEqual({k: saved.get(k) for k in self.X11_PLACE}, self.X11_PLACE, saved)
+
+        client, win, _ = self.start_client(since=self.service.mark())
+        self.assertEqual(self.settled(client)["frame"][2:], resized["frame"][2:])
+        self.assertEqual(client.terminate(), 0)
+
+    def test_maximised_and_fullscreen_survive_restart(self):
+        for what in ("maximized", "fullscreen"):
+            with self.subTest(what):
+                self.state_file().unlink(missing_ok=True)
+                client, win, _ = self.start_client(since=self.service.mark())
+                normal = self.settled(client)
+                self.probe.set_state(win, what, True)
+                wait_until(lambda: client.window()[what], 10, f"the window to be {what}")
+                self.settled(client)
+                self.assertEqual(client.terminate(), 0)
+                self.assertTrue(self.saved()[what], self.saved())
+
+                client, win, _ = self.start_client(since=self.service.mark())
+                wait_until(lambda: client.window()[what], 10, f"the window {what} again")
+                self.probe.set_state(client.window(), what, False)
+                wait_until(lambda: not client.window()[what], 10, f"the window no longer {what}")
+                self.assertEqual(self.settled(client)["frame"][2:], normal["frame"][2:],
+                                 f"the size to return to after {what}")
+                self.assertEqual(client.terminate(), 0)
 
 
 class SecondLaunch(GnomeCase):
