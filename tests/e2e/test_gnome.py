@@ -131,20 +131,22 @@ class WindowState(GnomeCase):
             with self.subTest(what):
                 self.state_file().unlink(missing_ok=True)
                 client, win, _ = self.start_client(since=self.service.mark())
-                normal = self.settled(client)
-                self.probe.set_state(win, what, True)
-                wait_until(lambda: client.window()[what], 10, f"the window to be {what}")
-                self.settled(client)
-                self.assertEqual(client.terminate(), 0)
-                self.assertTrue(self.saved()[what], self.saved())
+                try:
+                    normal = self.settled(client)
+                    self.probe.set_state(win, what, True)
+                    wait_until(lambda: client.window()[what], 10, f"the window to be {what}")
+                    self.settled(client)
+                    self.assertEqual(client.terminate(), 0)
+                    self.assertTrue(self.saved()[what], self.saved())
 
-                client, win, _ = self.start_client(since=self.service.mark())
-                wait_until(lambda: client.window()[what], 10, f"the window {what} again")
-                self.probe.set_state(client.window(), what, False)
-                wait_until(lambda: not client.window()[what], 10, f"the window no longer {what}")
-                self.assertEqual(self.settled(client)["frame"][2:], normal["frame"][2:],
-                                 f"the size to return to after {what}")
-                self.assertEqual(client.terminate(), 0)
+                    client, win, _ = self.start_client(since=self.service.mark())
+                    wait_until(lambda: client.window()[what], 10, f"the window {what} again")
+                    self.probe.set_state(client.window(), what, False)
+                    wait_until(lambda: not client.window()[what], 10, f"the window no longer {what}")
+                    self.assertEqual(self.settled(client)["frame"][2:], normal["frame"][2:],
+                                     f"the size to return to after {what}")
+                finally:
+                    client.proc.stop()
 
 
 class SecondLaunch(GnomeCase):
