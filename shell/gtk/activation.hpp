@@ -9,7 +9,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace vt::shell::gtk {
 
@@ -19,9 +18,9 @@ class ActivationTokens {
   class Scope {
    public:
     Scope(ActivationTokens& tokens, std::optional<std::string> token) : tokens_(tokens) {
-      tokens_.token_ = std::move(token);
+      tokens_.token_ = token.value_or(std::string());
     }
-    ~Scope() { tokens_.token_.reset(); }
+    ~Scope() { tokens_.token_.clear(); }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
@@ -30,10 +29,15 @@ class ActivationTokens {
   };
 
   // The token of the action being handled, taken: the compositor accepts it once.
-  [[nodiscard]] std::optional<std::string> take() { return std::exchange(token_, std::nullopt); }
+  [[nodiscard]] std::optional<std::string> take() {
+    if (token_.empty()) return std::nullopt;
+    std::string token = std::move(token_);
+    token_.clear();
+    return token;
+  }
 
  private:
-  std::optional<std::string> token_;
+  std::string token_;  // empty: none (a token is never empty)
 };
 
 // The token a second launch passed on in its platform data: "activation-token", else the
