@@ -12,8 +12,10 @@
 #include "files/atomic_file.hpp"
 #include "shell/context/plugin_settings.hpp"
 #include "shell/files/json_file_store.hpp"
+#include "shell/gtk/activation.hpp"
 #include "shell/gtk/dev_trust.hpp"
 #include "shell/gtk/downloads.hpp"
+#include "shell/gtk/forwarding_application.hpp"
 #include "shell/gtk/gio_deep_link.hpp"
 #include "shell/gtk/gio_opener.hpp"
 #include "shell/gtk/gio_proxy.hpp"
@@ -131,7 +133,8 @@ class GtkBackend final : public Backend {
                                                          options_.window_state_kinds);
   }
   Notifier* notifier(const AppContext& ctx) override {
-    notifier_ = std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name));
+    notifier_ =
+        std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name), &activation_);
     return notifier_.get();
   }
   SystemOpener* opener() override {
@@ -156,7 +159,8 @@ class GtkBackend final : public Backend {
   }
   TrayFacility* tray(AsyncRuntime& runtime) override {
     tray_ = std::make_unique<SniTrayFacility>(
-        g_application_get_dbus_connection(G_APPLICATION(gtk_app_)), options_.icon_png, runtime);
+        g_application_get_dbus_connection(G_APPLICATION(gtk_app_)), options_.icon_png, runtime,
+        &activation_);
     return tray_.get();
   }
   WindowFacility* windows(const AppContext& ctx, const PageCallHandler* calls, Notifier* notifier,
@@ -191,6 +195,7 @@ class GtkBackend final : public Backend {
   std::string web_extensions_;  // folder of the web-process extension, empty if none
 
   DevTrust trust_;
+  ActivationTokens activation_;  // of the user action being handled
   std::unique_ptr<WindowStateTracker> window_state_;
   std::unique_ptr<LibnotifyNotifier> notifier_;
   std::unique_ptr<GioOpener> opener_;
@@ -291,7 +296,7 @@ WindowFacility* GtkBackend::windows(const AppContext& ctx, const PageCallHandler
   trust_ = {ctx.config->variant.dev_ca_pem, std::string(ctx.config->variant.default_service_host),
             dev_service_port(ctx.config->variant)};
   WindowServices services{notifier, opener, config_dir(ctx),
-                          !ctx.config->variant.dev_ca_pem.empty()};
+                          !ctx.config->variant.dev_ca_pem.empty(), &activation_};
   downloads_ = std::make_unique<Downloads>(web_, services);
   windows_ = std::make_unique<GtkWindowFacility>(gtk_app_, web_, window_state_.get(), &trust_,
                                                  calls, std::move(services));
@@ -306,6 +311,8 @@ int GtkBackend::on_command_line(GApplication*, GApplicationCommandLine* cmdline,
     if (b->events_.second_launch) {
       const std::vector<std::string> args = command_line_args(cmdline);
       const gchar* cwd = g_application_command_line_get_cwd(cmdline);
+      GVariantPtr platform_data(g_application_command_line_get_platform_data(cmdline));
+      ActivationTokens::Scope scope(b->activation_, token_from_platform_data(platform_data.get()));
       b->events_.second_launch(args, cwd ? cwd : "");
     }
     return 0;
@@ -348,7 +355,7 @@ std::expected<int, std::string> GtkBackend::run(int argc, char** argv, LoopEvent
   if (options_.timings) options_.timings->mark("application start");
   sandbox_probe_ = std::make_unique<SandboxProbe>();
   GObjectPtr<GtkApplication> gtk_app(
-      gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+      forwarding_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
   gtk_app_ = gtk_app.get();
   g_signal_connect(gtk_app.get(), "command-line", G_CALLBACK(on_command_line), this);
   g_signal_connect(gtk_app.get(), "shutdown", G_CALLBACK(on_shutdown), this);

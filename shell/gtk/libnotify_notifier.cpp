@@ -4,7 +4,8 @@
 
 namespace vt::shell::gtk {
 
-LibnotifyNotifier::LibnotifyNotifier(const std::string& app_name) {
+LibnotifyNotifier::LibnotifyNotifier(const std::string& app_name, ActivationTokens* activation)
+    : activation_(activation) {
   notify_init(app_name.c_str());
 }
 
@@ -16,6 +17,12 @@ LibnotifyNotifier::~LibnotifyNotifier() {
 }
 
 namespace {
+
+// A notification's own click handler, with the notifier that showed it.
+struct OwnAction {
+  LibnotifyNotifier* notifier;
+  std::function<void()> handler;
+};
 
 // A server that renders markup in the body would turn a page's "<a href>" or "<img>" into
 // links and pictures; what the page sends is text.
@@ -54,9 +61,9 @@ std::expected<void, std::string> LibnotifyNotifier::show(std::string_view title,
 std::expected<void, std::string> LibnotifyNotifier::show_with_action(
     std::string_view title, std::string_view body, std::function<void()> clicked) {
   GObjectPtr<NotifyNotification> n = make(title, body);
-  notify_notification_add_action(
-      n.get(), "default", "Öffnen", on_own_action, new std::function<void()>(std::move(clicked)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  notify_notification_add_action(n.get(), "default", "Öffnen", on_own_action,
+                                 new OwnAction{this, std::move(clicked)},
+                                 [](gpointer data) { delete static_cast<OwnAction*>(data); });
   return show_and_keep(std::move(n));
 }
 
@@ -69,14 +76,28 @@ std::expected<void, std::string> LibnotifyNotifier::show_and_keep(
   return {};
 }
 
-void LibnotifyNotifier::on_default_action(NotifyNotification*, char*, gpointer data) {
-  auto* self = static_cast<LibnotifyNotifier*>(data);
-  if (self->activated_) self->activated_();
+void LibnotifyNotifier::clicked(NotifyNotification* n, const std::function<void()>& handler) {
+  if (!handler) return;
+  if (!activation_) {
+    handler();
+    return;
+  }
+  // The server sends the token just before the action; libnotify holds it while the action
+  // is handled.
+  const char* token = notify_notification_get_activation_token(n);
+  ActivationTokens::Scope scope(*activation_,
+                                token && *token ? std::optional<std::string>(token) : std::nullopt);
+  handler();
 }
 
-void LibnotifyNotifier::on_own_action(NotifyNotification*, char*, gpointer data) {
-  auto* clicked = static_cast<std::function<void()>*>(data);
-  if (*clicked) (*clicked)();
+void LibnotifyNotifier::on_default_action(NotifyNotification* n, char*, gpointer data) {
+  auto* self = static_cast<LibnotifyNotifier*>(data);
+  self->clicked(n, self->activated_);
+}
+
+void LibnotifyNotifier::on_own_action(NotifyNotification* n, char*, gpointer data) {
+  auto* own = static_cast<OwnAction*>(data);
+  own->notifier->clicked(n, own->handler);
 }
 
 void LibnotifyNotifier::on_closed(NotifyNotification* n, gpointer data) {

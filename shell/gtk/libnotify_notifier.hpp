@@ -8,13 +8,16 @@
 #include <string>
 
 #include "shell/facilities/notifier.hpp"
+#include "shell/gtk/activation.hpp"
 #include "shell/gtk/handle.hpp"
 
 namespace vt::shell::gtk {
 
 class LibnotifyNotifier : public Notifier {
  public:
-  explicit LibnotifyNotifier(const std::string& app_name);
+  // A click's activation token (notification spec 1.2) goes to `activation` while the click
+  // is handled.
+  LibnotifyNotifier(const std::string& app_name, ActivationTokens* activation);
   ~LibnotifyNotifier() override;
   LibnotifyNotifier(const LibnotifyNotifier&) = delete;
   LibnotifyNotifier& operator=(const LibnotifyNotifier&) = delete;
@@ -31,7 +34,9 @@ class LibnotifyNotifier : public Notifier {
   std::expected<void, std::string> show_and_keep(GObjectPtr<NotifyNotification> n);
   static GObjectPtr<NotifyNotification> make(std::string_view title, std::string_view body);
   static void on_closed(NotifyNotification*, gpointer);
+  void clicked(NotifyNotification* n, const std::function<void()>& handler);
 
+  ActivationTokens* activation_;
   std::function<void()> activated_;
   // Shown notifications stay referenced until closed, or their click would go nowhere.
   std::list<GObjectPtr<NotifyNotification>> open_;

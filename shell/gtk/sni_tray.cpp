@@ -38,6 +38,7 @@ constexpr const char* introspection = R"XML(<node>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
     <signal name="NewAttentionIcon"/>
@@ -88,12 +89,13 @@ class SniMenuItem : public MenuItem {
 };
 
 SniTrayIcon::SniTrayIcon(GDBusConnection* bus, TrayIconOptions options,
-                         std::vector<RgbaImage> pixmaps, int serial)
+                         std::vector<RgbaImage> pixmaps, int serial, ActivationTokens* activation)
     : bus_(bus),
       options_(std::move(options)),
       pixmaps_(std::move(pixmaps)),
       bus_name_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
-                std::to_string(serial)) {}
+                std::to_string(serial)),
+      activation_(activation) {}
 
 SniTrayIcon::~SniTrayIcon() {
   if (asking_) g_cancellable_cancel(asking_.get());
@@ -131,7 +133,7 @@ std::expected<void, std::string> SniTrayIcon::start() {
             // A disabled entry still reports clicks through dbusmenu; it must do nothing.
             if (!dbusmenu_menuitem_property_get_bool(mi, DBUSMENU_MENUITEM_PROP_ENABLED)) return;
             const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "vt-id"));
-            if (id && self->options_.on_menu_event) self->options_.on_menu_event(id);
+            if (id) self->menu_event(id);
           }),
           this);
       g_object_set_data_full(G_OBJECT(child), "vt-id", g_strdup(entry.id.c_str()), g_free);
@@ -222,8 +224,28 @@ void SniTrayIcon::set_host(bool present) {
   if (options_.on_host_change) options_.on_host_change(present);
 }
 
+void SniTrayIcon::menu_event(const char* id) {
+  // A token is for the click that follows it only.
+  std::optional<std::string> token = std::exchange(host_token_, std::nullopt);
+  if (!options_.on_menu_event) return;
+  if (!activation_) {
+    options_.on_menu_event(id);
+    return;
+  }
+  ActivationTokens::Scope scope(*activation_, std::move(token));
+  options_.on_menu_event(id);
+}
+
 void SniTrayIcon::on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                            const gchar*, GVariant*, GDBusMethodInvocation* invocation, gpointer) {
+                            const gchar* method, GVariant* parameters,
+                            GDBusMethodInvocation* invocation, gpointer data) {
+  auto* self = static_cast<SniTrayIcon*>(data);
+  // Hosts that can send the click's activation token do so just before the click.
+  if (g_strcmp0(method, "ProvideXdgActivationToken") == 0) {
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(&s)", &token);
+    if (token && *token) self->host_token_ = token;
+  }
   // The icon has no click action of its own; hosts open the menu (ItemIsMenu).
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
@@ -290,8 +312,8 @@ std::vector<RgbaImage> tray_pictures(std::span<const std::uint8_t> png) {
 }  // namespace
 
 SniTrayFacility::SniTrayFacility(GDBusConnection* bus, std::span<const std::uint8_t> icon_png,
-                                 AsyncRuntime& runtime)
-    : bus_(bus), icon_png_(icon_png) {
+                                 AsyncRuntime& runtime, ActivationTokens* activation)
+    : bus_(bus), activation_(activation), icon_png_(icon_png) {
   pictures_.emplace(runtime, [icon_png] { return tray_pictures(icon_png); });
 }
 
@@ -310,7 +332,7 @@ std::expected<TrayIcon*, std::string> SniTrayFacility::create(TrayIconOptions op
   }
   const std::string id = options.id;
   auto icon = std::make_unique<SniTrayIcon>(bus_, std::move(options), std::move(pixmaps),
-                                            static_cast<int>(icons_.size()) + 1);
+                                            static_cast<int>(icons_.size()) + 1, activation_);
   if (auto started = icon->start(); !started) return std::unexpected(started.error());
   TrayIcon* raw = icon.get();
   icons_[id] = std::move(icon);

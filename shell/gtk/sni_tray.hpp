@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/facilities/tray.hpp"
+#include "shell/gtk/activation.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/head_start.hpp"
 
@@ -24,7 +25,7 @@ class SniMenuItem;
 class SniTrayIcon : public TrayIcon {
  public:
   SniTrayIcon(GDBusConnection* bus, TrayIconOptions options, std::vector<RgbaImage> pixmaps,
-              int serial);
+              int serial, ActivationTokens* activation);
   ~SniTrayIcon() override;
   SniTrayIcon(const SniTrayIcon&) = delete;
   SniTrayIcon& operator=(const SniTrayIcon&) = delete;
@@ -51,6 +52,7 @@ class SniTrayIcon : public TrayIcon {
   void set_host(bool present);
   void emit(const char* signal, GVariant* args = nullptr);
   GVariant* pixmap_variant() const;
+  void menu_event(const char* id);
 
   GDBusConnection* bus_;
   TrayIconOptions options_;
@@ -61,6 +63,9 @@ class SniTrayIcon : public TrayIcon {
   guint watch_id_ = 0;
   guint host_signal_id_ = 0;
   bool host_ = false;
+  ActivationTokens* activation_;
+  // What the host sent (ProvideXdgActivationToken) just before it reports the click.
+  std::optional<std::string> host_token_;
   // Ends a pending question to the watcher when the icon goes first.
   GObjectPtr<GCancellable> asking_;
   // Declared before the items, which point into the menu tree: the items go first.
@@ -74,13 +79,14 @@ class SniTrayFacility : public TrayFacility {
   // `icon_png` is the application icon from which the tray pictures are drawn: on a worker
   // of `runtime` from now on, so that making the tray does not hold up the page's start.
   SniTrayFacility(GDBusConnection* bus, std::span<const std::uint8_t> icon_png,
-                  AsyncRuntime& runtime);
+                  AsyncRuntime& runtime, ActivationTokens* activation);
 
   std::expected<TrayIcon*, std::string> create(TrayIconOptions options) override;
   TrayIcon* get(std::string_view id) override;
 
  private:
   GDBusConnection* bus_;
+  ActivationTokens* activation_;
   std::span<const std::uint8_t> icon_png_;
   std::optional<HeadStart<std::vector<RgbaImage>>> pictures_;  // until the first icon takes them
   std::map<std::string, std::unique_ptr<SniTrayIcon>, std::less<>> icons_;

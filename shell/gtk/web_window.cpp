@@ -241,7 +241,7 @@ std::expected<void, std::string> WebWindow::unminimize() {
 
 std::expected<void, std::string> WebWindow::set_focus() {
   if (!window_) return gone();
-  gtk_window_present(window_);
+  present_window(window_, services_.activation ? services_.activation->take() : std::nullopt);
   return {};
 }
 

@@ -7,14 +7,16 @@
 
 #include "shell/facilities/notifier.hpp"
 #include "shell/facilities/opener.hpp"
+#include "shell/gtk/activation.hpp"
 
 namespace vt::shell::gtk {
 
 struct WindowServices {
-  Notifier* notifier = nullptr;      // nullptr: no notifications
-  SystemOpener* opener = nullptr;    // nullptr: nothing is opened outside
-  std::filesystem::path config_dir;  // the program's configuration folder
-  bool developer_tools = false;      // development builds only: the engine's inspector
+  Notifier* notifier = nullptr;            // nullptr: no notifications
+  SystemOpener* opener = nullptr;          // nullptr: nothing is opened outside
+  std::filesystem::path config_dir;        // the program's configuration folder
+  bool developer_tools = false;            // development builds only: the engine's inspector
+  ActivationTokens* activation = nullptr;  // the token a window is brought forward with
 };
 
 }  // namespace vt::shell::gtk

@@ -5,6 +5,7 @@
 
 #include "files/atomic_file.hpp"
 #include "shell/files/window_placement.hpp"
+#include "shell/gtk/display_kind.hpp"
 
 namespace vt::shell::gtk {
 
@@ -30,6 +31,19 @@ std::vector<WorkArea> work_areas(GtkWindow* window) {
   }
   return areas;
 }
+void restore_when_mapped(GtkWindow* window, bool maximize, bool fullscreen) {
+  const guint flags = (maximize ? 1U : 0U) | (fullscreen ? 2U : 0U);
+  g_signal_connect(window, "map-event",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
+                     const auto wanted = static_cast<guint>(GPOINTER_TO_UINT(data));
+                     g_signal_handlers_disconnect_by_data(widget, data);
+                     if (wanted & 1U) gtk_window_maximize(GTK_WINDOW(widget));
+                     if (wanted & 2U) gtk_window_fullscreen(GTK_WINDOW(widget));
+                     return FALSE;
+                   }),
+                   GUINT_TO_POINTER(flags));
+}
+
 }  // namespace
 
 WindowStateTracker::WindowStateTracker(std::filesystem::path file, unsigned kinds)
@@ -61,10 +75,23 @@ WindowStateTracker::Appearance WindowStateTracker::restore(WebWindow& window, bo
     if ((kinds_ & StateFlags::size) && s.width > 0 && s.height > 0) {
       gtk_window_resize(w, s.width, s.height);
     }
-    if ((kinds_ & StateFlags::position) && s.has_position) gtk_window_move(w, s.x, s.y);
+    // On Wayland the compositor places the window; a position saved under X11 stays in the
+    // file for the next X11 session.
+    if ((kinds_ & StateFlags::position) && s.has_position &&
+        !compositor_places_windows(GTK_WIDGET(w))) {
+      gtk_window_move(w, s.x, s.y);
+    }
     if (kinds_ & StateFlags::decorations) gtk_window_set_decorated(w, s.decorated);
-    if ((kinds_ & StateFlags::maximized) && s.maximized) gtk_window_maximize(w);
-    if ((kinds_ & StateFlags::fullscreen) && s.fullscreen) gtk_window_fullscreen(w);
+    const bool maximize = (kinds_ & StateFlags::maximized) && s.maximized;
+    const bool fullscreen = (kinds_ & StateFlags::fullscreen) && s.fullscreen;
+    if (compositor_places_windows(GTK_WIDGET(w)) && (maximize || fullscreen)) {
+      // GTK on Wayland takes the size a window has when it is maximised as the one to return
+      // to: maximise once the window is shown at its normal size.
+      restore_when_mapped(w, maximize, fullscreen);
+    } else {
+      if (maximize) gtk_window_maximize(w);
+      if (fullscreen) gtk_window_fullscreen(w);
+    }
   }
   const bool restore_visible = (kinds_ & StateFlags::visible) && shows_at_restore(saved);
   if (visible) return Appearance::shown;
@@ -100,15 +127,20 @@ void WindowStateTracker::read(WebWindow& window) {
   const bool visible = gtk_widget_get_visible(GTK_WIDGET(w));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
   const GdkWindowState flags = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
-  s.maximized = gtk_window_is_maximized(w);
+  // On Wayland GTK's own flag follows the configure that maximises the window, which would
+  // save the maximised size as the normal one; GDK's state already holds it then.
+  s.maximized = compositor_places_windows(GTK_WIDGET(w)) ? (flags & GDK_WINDOW_STATE_MAXIMIZED) != 0
+                                                         : gtk_window_is_maximized(w) != FALSE;
   s.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   s.decorated = gtk_window_get_decorated(w);
   s.visible = visible;
   // The normal geometry only: a maximised or hidden window keeps what it had before.
   if (visible && !s.maximized && !s.fullscreen) {
     gtk_window_get_size(w, &s.width, &s.height);
-    gtk_window_get_position(w, &s.x, &s.y);
-    s.has_position = true;
+    if (!compositor_places_windows(GTK_WIDGET(w))) {
+      gtk_window_get_position(w, &s.x, &s.y);
+      s.has_position = true;
+    }
   }
 }
 

@@ -34,6 +34,8 @@ INTERFACE = """<node><interface name="org.freedesktop.Notifications">
 </interface>
 <interface name="org.vtops.e2e.Notifications">
   <method name="Click"><arg name="id" type="u" direction="in"/><arg name="action_key" type="s" direction="in"/></method>
+  <method name="ClickWithToken"><arg name="id" type="u" direction="in"/><arg name="action_key" type="s" direction="in"/>
+    <arg name="token" type="s" direction="in"/></method>
 </interface></node>"""
 CONTROL = "org.vtops.e2e.Notifications"
 
@@ -71,14 +73,17 @@ def serve(record: Path, capabilities: list):
         elif method == "GetServerInformation":
             log({"method": method})
             invocation.return_value(GLib.Variant("(ssss)", ("vtops-e2e", "Vantiro Ops tests", "1", "1.2")))
-        elif method == "Click":
+        elif method in ("Click", "ClickWithToken"):
             # What a server does when the user clicks: the action, then the notification closes
-            # (reason 2, dismissed by the user), both to the program that showed it.
-            nid, key = args
+            # (reason 2, dismissed by the user), both to the program that showed it. A server of
+            # the notification spec 1.2 sends the click's activation token first.
+            nid, key, token = (*args, None)[:3]
             if nid not in senders:
                 invocation.return_dbus_error(f"{CONTROL}.Unknown", f"no notification {nid}")
                 return
             log({"method": method, "id": nid, "action_key": key})
+            if token:
+                conn.emit_signal(senders[nid], PATH, NAME, "ActivationToken", GLib.Variant("(us)", (nid, token)))
             conn.emit_signal(senders[nid], PATH, NAME, "ActionInvoked", GLib.Variant("(us)", (nid, key)))
             conn.emit_signal(senders[nid], PATH, NAME, "NotificationClosed", GLib.Variant("(uu)", (nid, 2)))
             invocation.return_value(None)
@@ -109,10 +114,14 @@ class NotificationServer:
         self.bus = bus
         return self
 
-    def click(self, nid: int, action_key: str = "default"):
-        """The user clicks the notification: its body is the "default" action."""
+    def click(self, nid: int, action_key: str = "default", token: str | None = None):
+        """The user clicks the notification: its body is the "default" action. With a token, the
+        server sends it as the click's activation token (ActivationToken) first."""
         from gi.repository import GLib
-        self.bus.call(NAME, PATH, CONTROL, "Click", GLib.Variant("(us)", (nid, action_key)))
+        if token:
+            self.bus.call(NAME, PATH, CONTROL, "ClickWithToken", GLib.Variant("(uss)", (nid, action_key, token)))
+        else:
+            self.bus.call(NAME, PATH, CONTROL, "Click", GLib.Variant("(us)", (nid, action_key)))
 
     def records(self) -> list:
         if not self.record.exists():
