@@ -15,7 +15,7 @@ namespace vt::shell::gtk {
 
 class LibnotifyNotifier : public Notifier {
  public:
-  // A click's activation token (notification spec 1.2) goes to `activation` while the click
+  // A click's activation token (Desktop Notifications 1.2) goes to `activation` while the click
   // is handled.
   LibnotifyNotifier(const std::string& app_name, ActivationTokens* activation);
   ~LibnotifyNotifier() override;

@@ -76,7 +76,7 @@ def serve(record: Path, capabilities: list):
         elif method in ("Click", "ClickWithToken"):
             # What a server does when the user clicks: the action, then the notification closes
             # (reason 2, dismissed by the user), both to the program that showed it. A server of
-            # the notification spec 1.2 sends the click's activation token first.
+            # a Desktop Notifications 1.2 server sends the click's activation token first.
             nid, key, token = (*args, None)[:3]
             if nid not in senders:
                 invocation.return_dbus_error(f"{CONTROL}.Unknown", f"no notification {nid}")

@@ -214,7 +214,7 @@ class Notifications(GnomeCase):
 
 
 class NotificationTokens(GnomeCase):
-    """A server of the notification spec 1.2 (as GNOME Shell 43 is not) sends the click's
+    """A Desktop Notifications 1.2 server (GNOME Shell 43 is not one) sends the click's
     activation token: here the recording server, with a token of the real shell."""
 
     def setUp(self):
