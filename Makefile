@@ -17,7 +17,7 @@ CROSS_BUILD ?= build-cross
 DEMO_BUILD ?= build-demo
 DEMO_PORT ?= 8443
 
-.PHONY: all deps configure build test test-core cross-check asan-test fuzz-build fuzz fuzz-ci e2e demo format format-check bench bench-startup bench-bridge bench-update clean
+.PHONY: all deps configure build test test-core cross-check asan-test fuzz-build fuzz fuzz-ci e2e demo format format-check bench bench-startup bench-bridge bench-update bench-idle clean
 
 all: build
 
@@ -104,6 +104,7 @@ bench: build
 	bench/startup/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/startup/bare_window
 	bench/bridge/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/bridge/bare_reply
 	bench/update_memory/run --bin $(BUILD)/bench/update_memory/update_memory --certs $(BUILD)/tests/e2e/certs
+	bench/idle/run --client $(BUILD)/bench/idle/vantiro-ops-idle --bare $(BUILD)/bench/startup/bare_window
 
 bench-startup: build
 	bench/startup/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/startup/bare_window
@@ -113,6 +114,11 @@ bench-update: build
 
 bench-bridge: build
 	bench/bridge/run --client $(BUILD)/tests/e2e/vantiro-ops-e2e --bare $(BUILD)/bench/bridge/bare_reply
+
+# Idle cost, shown, minimised and in the tray (about 7 minutes); IDLE_ARGS="--seconds 30 --runs 1"
+# for a quick look.
+bench-idle: build
+	bench/idle/run --client $(BUILD)/bench/idle/vantiro-ops-idle --bare $(BUILD)/bench/startup/bare_window $(IDLE_ARGS)
 
 # The Debian package of the release client: $(BUILD)/package/vantiro-ops_<version>_<arch>.deb
 # (tests/package/check lints and validates it).

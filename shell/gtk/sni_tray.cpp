@@ -64,6 +64,10 @@ class SniMenuItem : public MenuItem {
   std::expected<void, std::string> set_text(std::string_view text) override {
     std::string t(text);
     run_on_main([this, t] {
+      // The page reports its status every few seconds, mostly unchanged: a panel that is
+      // told nothing new is not woken.
+      const char* now = dbusmenu_menuitem_property_get(item_, DBUSMENU_MENUITEM_PROP_LABEL);
+      if (now && t == now) return;
       dbusmenu_menuitem_property_set(item_, DBUSMENU_MENUITEM_PROP_LABEL, t.c_str());
     });
     return {};
@@ -288,6 +292,8 @@ void SniTrayIcon::emit(const char* signal, GVariant* args) {
 std::expected<void, std::string> SniTrayIcon::set_tooltip(std::string_view text) {
   std::string t(text);
   run_on_main([this, t] {
+    // Each signal makes every panel read the tooltip again: only a new text is worth it.
+    if (options_.tooltip == t) return;
     options_.tooltip = t;
     emit("NewToolTip");
   });

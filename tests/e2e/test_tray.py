@@ -99,8 +99,17 @@ class Status(TrayCase):
                 self.assertEqual(self.tooltip_title(), tooltip)
                 self.assertFalse(self.host.menu()[1]["enabled"], "the status line became clickable")
 
-        # A call the page gets an argument error for changes neither.
+        # The page reports the same status again and again: the panel is told nothing new.
         last_line, last_tooltip = self.ROWS[-1][1], self.ROWS[-1][2]
+        mark = self.host.mark()
+        for _ in range(3):
+            self.assertEqual(self.service.call(self.page, ("desktop_status", self.ROWS[-1][0])),
+                             [{"ok": True, "value": None}])
+        hold(lambda: not [e for e in self.host.events(mark) if e["event"] == "signal"], 1.5,
+             "a repeated status sent the panel no signal")
+        self.assertEqual((self.status_label(), self.tooltip_title()), (last_line, last_tooltip))
+
+        # A call the page gets an argument error for changes neither.
         answer = self.service.call(self.page, ("desktop_status", {"online": False}))[0]
         self.assertFalse(answer["ok"])
         hold(lambda: self.status_label() == last_line and self.tooltip_title() == last_tooltip, 1.5,

@@ -177,6 +177,18 @@ class Screen:
             win.configure(x=x, y=y, width=w, height=h)
             self.d.flush()
 
+    def iconify(self, win):
+        """Asks the WM to minimise the window, as its own minimise button does (ICCCM
+        WM_CHANGE_STATE to IconicState)."""
+        self._client_message(self.root, win, "WM_CHANGE_STATE", [3],
+                             X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+
+    def activate(self, win):
+        """Asks the WM to bring the window forward (un-minimised, focused), as a pager or a
+        task bar click does (_NET_ACTIVE_WINDOW, source 2)."""
+        self._client_message(self.root, win, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0],
+                             X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+
     def set_net_wm_state(self, win, on: bool, *names: str):
         """Asks the WM to add (on) or remove up to two states, e.g. "_NET_WM_STATE_FULLSCREEN",
         as a pager would (source 2)."""

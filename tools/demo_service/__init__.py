@@ -24,6 +24,8 @@ Test mode: every HTML page carries a probe script that POSTs a JSON report to
 /__report on load, then long-polls /__command for instructions from the test
 runner ({"go": URL}, {"calls": [[command, args], ...]} through the desktop
 bridge, {"run": script}). GET /__reports?since=N lists the reports.
-/operator/t/<name> serves <pages>/<name>.html; any other path gets a generic
+GET /__stream?every=S holds one connection open and sends a server-sent event
+every S seconds. A page that sets window.vtQuiet before its load event skips the
+/__command poll. /operator/t/<name> serves <pages>/<name>.html; any other path gets a generic
 page that reports itself, so the runner sees whatever the client loaded.
 """

@@ -140,7 +140,9 @@ PROBE_SCRIPT = r"""
     const goParam = new URLSearchParams(location.search).get("go");
     if (window !== window.top) return;
     if (goParam) go(goParam, null);
-    listen();
+    // A page that measures its own idle cost asks for no runner commands: the poll would
+    // be a second connection it did not open.
+    if (!window.vtQuiet) listen();
   });
 })();
 </script>

@@ -121,6 +121,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.send_json(srv.updates.requests())
         if url.path == "/__requests":
             return self.send_json(srv.requests.matching(query.get("path", [""])[0]))
+        if url.path == "/__stream":
+            return self.stream(query)
         if url.path == "/__command":
             command = srv.reports.take_command(query.get("page", [""])[0], COMMAND_POLL_SECONDS)
             return self.send_json(command) if command is not None else self.send(204, ctype="application/json")
@@ -131,6 +133,28 @@ class Handler(BaseHTTPRequestHandler):
             text = text.replace("<head>", "<head>" + PROBE_SCRIPT, 1)
             return self.send(200, text.encode())
         return self.send(200, generic(url.path, True))
+
+    def stream(self, query):
+        """Server-sent events on one open connection, one every ?every= seconds (default 10),
+        as the service pushes changes to its pages; ends when the page goes."""
+        try:
+            every = min(max(float(query.get("every", ["10"])[0]), 0.5), 300.0)
+        except ValueError:
+            return self.send(400, b"bad every", "text/plain")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/event-stream")
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.close_connection = True  # no length: the body ends with the connection
+        n = 0
+        try:
+            while True:
+                self.wfile.write(f"data: {json.dumps({'n': n})}\n\n".encode())
+                self.wfile.flush()
+                n += 1
+                time.sleep(every)
+        except (OSError, ssl.SSLError):
+            return
 
     def do_POST(self):
         url = urlsplit(self.path)
