@@ -209,17 +209,6 @@ class Screen:
         if not self._in_burst:
             self.d.sync()
 
-    @contextlib.contextmanager
-    def burst(self):
-        """Presses made inside reach the server in one write and are handled in one go, so
-        they mostly share one server timestamp, as a fast typist's or a stalled server's do."""
-        self._in_burst = True
-        try:
-            yield
-        finally:
-            self._in_burst = False
-            self.d.sync()
-
     def _key_code(self, keysym: int) -> tuple[int, bool]:
         """The keycode of a keysym in the current layout, and whether it sits on the Shift level."""
         code = self.d.keysym_to_keycode(keysym)
@@ -242,8 +231,9 @@ class Screen:
 
     @contextlib.contextmanager
     def burst(self):
-        """Presses made inside reach the server in one write and are handled in one go, so
-        they mostly share one server timestamp, as a fast typist's or a stalled server's do."""
+        """Input sent inside (keys, clicks, the wheel) reaches the server in one write and is
+        handled in one go, so it mostly shares one server timestamp, as a fast typist's or a
+        stalled server's does."""
         self._in_burst = True
         try:
             yield
@@ -281,17 +271,6 @@ class Screen:
         for c in reversed(codes):
             xtest.fake_input(self.d, X.KeyRelease, c)
         if not self._in_burst:
-            self.d.sync()
-
-    @contextlib.contextmanager
-    def burst(self):
-        """Presses made inside reach the server in one write and are handled in one go, so
-        they mostly share one server timestamp, as a fast typist's or a stalled server's do."""
-        self._in_burst = True
-        try:
-            yield
-        finally:
-            self._in_burst = False
             self.d.sync()
 
     def other_window(self, title: str = "Another program"):
