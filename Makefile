@@ -50,13 +50,13 @@ fuzz-build: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVTOPS_FUZZ=ON -DVTOPS_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
 
-# Each target for FUZZ_SECONDS, one after another; stops at the first crash.
+# Each target for FUZZ_SECONDS, JOBS at a time; stops at the first crash.
 fuzz: fuzz-build
-	tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	JOBS=$(JOBS) tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The short run of `make test`: seed corpus and kept crashes, then a little exploration.
 fuzz-ci: fuzz-build
-	tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_CI_SECONDS)
+	JOBS=$(JOBS) tests/fuzz/run $(FUZZ_BUILD) $(FUZZ_CI_SECONDS)
 
 # The platform-free core alone (lib/, the shell core, src/ and their unit tests), configured
 # without a backend (the cache check shows no GTK-stack package was even looked for), built

@@ -18,6 +18,12 @@ def skip_unless_ci(case: unittest.TestCase, why: str):
     case.skipTest(why)
 
 
+def artifacts_name(case: unittest.TestCase) -> str:
+    """The case's folder under the artifacts: module, class and method, since groups run side
+    by side and two may hold a class of the same name."""
+    return re.sub(r"[^A-Za-z0-9_.-]+", "_", case.id().removeprefix("test_"))
+
+
 class ClientCase(unittest.TestCase):
     """Needs the real client. Skips, saying why, when the binary is not built."""
 
@@ -33,8 +39,7 @@ class ClientCase(unittest.TestCase):
 
     def setUp(self):
         self.bin = self.binary()
-        name = re.sub(r"[^A-Za-z0-9_.-]+", "_", self.id().split(".", 1)[-1])
-        self.session = Session(name, wm=self.wm).start()
+        self.session = Session(artifacts_name(self), wm=self.wm).start()
         self.addCleanup(self.session.close)
         self.service = Service(self.session.artifacts)
         self.addCleanup(self.service.stop)

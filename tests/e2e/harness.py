@@ -19,6 +19,7 @@ import urllib.request
 import uuid
 from pathlib import Path
 
+import own_network
 from xwin import Screen
 
 HERE = Path(__file__).resolve().parent
@@ -495,8 +496,9 @@ class Session:
     def _start_x(self):
         r, w = os.pipe()
         try:
-            self.spawn("xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
-                                "-nolisten", "tcp", "-noreset"], pass_fds=(w,))
+            self.spawn("xvfb", own_network.in_machine_network(
+                ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
+                 "-nolisten", "tcp", "-noreset"]), pass_fds=(w,))
         finally:
             os.close(w)
         with os.fdopen(r, "rb", buffering=0) as f:

@@ -3,18 +3,30 @@ daemon, its focus rules, and its tray host when the AppIndicator extension is on
 user sees comes from the shell itself, through the test extension (gnome_session.py)."""
 
 import json
-import re
 import subprocess
 
-from case import ClientCase, skip_unless_ci
+from case import ClientCase, artifacts_name, skip_unless_ci
 from gnome_session import GnomeSession, appindicator_missing, missing
-from harness import ORIGIN, TITLE, Service, hold, wait_until
+from harness import ORIGIN, TITLE, UPDATE_PATH, Service, hold, wait_until
 from notifications import NotificationServer
 from sessionbus import Bus
+from test_updates import READY_TITLE, publish
+from test_updates import body as update_body
+from test_updates import label as update_label
 
 APP_ID = "com.morlund.vantiro.ops"
 OPEN = "Vantiro Ops öffnen"
 QUIET = 2.0  # how long a state that must not change is watched
+TRAY_MENU = [
+    {"label": OPEN, "enabled": True, "checked": False},
+    {"label": "Verbinde \u2026", "enabled": False, "checked": False},
+    {"separator": True},
+    {"label": "Beim Schließen in der Menüleiste bleiben", "enabled": True, "checked": True},
+    {"label": "Mit dem Rechner starten", "enabled": True, "checked": False},
+    {"label": "Nach Updates suchen", "enabled": True, "checked": False},
+    {"separator": True},
+    {"label": "Vantiro Ops beenden", "enabled": True, "checked": False},
+]
 
 
 class GnomeCase(ClientCase):
@@ -28,8 +40,7 @@ class GnomeCase(ClientCase):
         why = missing() or (appindicator_missing() if self.appindicator else None)
         if why:
             skip_unless_ci(self, why)
-        name = re.sub(r"[^A-Za-z0-9_.-]+", "_", self.id().split(".", 1)[-1])
-        self.session = GnomeSession(name, appindicator=self.appindicator,
+        self.session = GnomeSession(artifacts_name(self), appindicator=self.appindicator,
                                     shell_notifications=self.shell_notifications).start()
         self.addCleanup(self.session.close)
         self.probe = self.session.probe
@@ -42,6 +53,10 @@ class GnomeCase(ClientCase):
         client, win, report = super().start_client(*args, since=since, extra_env=extra_env)
         self.page = report["page"]
         return client, win, report
+
+    def wait_tray_menu(self) -> dict:
+        return wait_until(lambda: next((m for m in self.probe.tray_menus() if len(m["entries"]) == len(TRAY_MENU)),
+                                       None), 20, "the tray menu in the top bar")
 
     def other_program(self) -> dict:
         """Another program's window that has the focus, as after the user turned to it."""
@@ -252,26 +267,11 @@ class NotificationTokens(GnomeCase):
 class TrayOnGnome(GnomeCase):
     """GNOME Shell with the AppIndicator extension: its host shows the icon and the menu."""
 
-    MENU = [
-        {"label": OPEN, "enabled": True, "checked": False},
-        {"label": "Verbinde \u2026", "enabled": False, "checked": False},
-        {"separator": True},
-        {"label": "Beim Schließen in der Menüleiste bleiben", "enabled": True, "checked": True},
-        {"label": "Mit dem Rechner starten", "enabled": True, "checked": False},
-        {"label": "Nach Updates suchen", "enabled": True, "checked": False},
-        {"separator": True},
-        {"label": "Vantiro Ops beenden", "enabled": True, "checked": False},
-    ]
-
-    def wait_menu(self) -> dict:
-        return wait_until(lambda: next((m for m in self.probe.tray_menus() if len(m["entries"]) == len(self.MENU)),
-                                       None), 20, "the tray menu in the top bar")
-
     def test_menu_and_open_entry(self):
         client, _, _ = self.start_client()
-        menu = self.wait_menu()
+        menu = self.wait_tray_menu()
         self.assertTrue(menu["visible"], "the tray icon is not shown in the top bar")
-        self.assertEqual(menu["entries"], self.MENU)
+        self.assertEqual(menu["entries"], TRAY_MENU)
         other = self.other_program()
         for hidden in (False, True):
             with self.subTest(hidden=hidden):
@@ -283,6 +283,33 @@ class TrayOnGnome(GnomeCase):
                     self.assertIsNone(client.window(), "the closed window is still on the desktop")
                 self.probe.click_tray_entry(OPEN)
                 self.wait_focused(client, "the tray's open entry")
+
+
+class UpdateOnGnome(GnomeCase):
+    """A downloaded update as GNOME shows it: one notification from the shell's daemon, the
+    relabelled entry in the top bar's menu, and a click on the notification leading back."""
+
+    def test_ready_update_is_announced_once(self):
+        publish(self.service, self.session.root / "debs", "0.2.0")
+        client, _, _ = self.start_client()
+        note = wait_until(lambda: next((n for n in self.probe.notifications() if n["title"] == READY_TITLE), None),
+                          30, "the update notification on screen")
+        self.assertEqual(note["body"], update_body("0.2.0"))
+        entry = wait_until(lambda: (lambda e: e if e["label"] == update_label("0.2.0") else None)(
+            self.wait_tray_menu()["entries"][5]), 10, "the relabelled update entry in the top bar")
+        self.assertTrue(entry["enabled"])
+        # Later checks find the same version ready: no second notification.
+        checks = self.service.update_requests(UPDATE_PATH)
+        wait_until(lambda: self.service.update_requests(UPDATE_PATH) >= checks + 2, 10, "two more checks")
+        self.assertEqual([n["title"] for n in self.probe.notifications()].count(READY_TITLE), 1)
+
+        other = self.other_program()
+        self.probe.click_notification(READY_TITLE)
+        self.assert_not_focused(client, other, "a click on the update notification")
+        ready = f"“{TITLE}” is ready"
+        wait_until(lambda: any(n["body"] == ready for n in self.probe.notifications()), 10, f"GNOME's {ready!r}")
+        self.probe.click_notification(ready)
+        self.wait_focused(client, f"a click on {ready!r}")
 
 
 class StockGnome(GnomeCase):

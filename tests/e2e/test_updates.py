@@ -29,23 +29,27 @@ def body(version: str) -> str:
     return f"Version {version} ist geladen. Neu starten, wenn es passt."
 
 
+def publish(service, debs: Path, version: str, comment: str | None = None, key: str = "main",
+            data: bytes | None = None, served: bytes | None = None, status: int = 200,
+            url: str | None = None) -> bytes:
+    """Announces version with a package signed by key (trusted comment `comment`, by default
+    the version tag); `served` replaces the bytes at the URL after signing."""
+    data = data if data is not None else make_deb(version, debs)
+    signature = sign(data, f"timestamp:1767000000\tversion:{version}" if comment is None else comment, key)
+    name = f"vantiro-ops_{version}_amd64.deb"
+    service.put_package(name, served if served is not None else data, status)
+    service.set_manifest(200, manifest(version, url or f"https://localhost:18443{PACKAGES_PATH}{name}", signature))
+    return data
+
+
 class UpdateCase(DesktopCase):
 
     def setUp(self):
         super().setUp()
         self.debs = self.session.root / "debs"
 
-    def publish(self, version: str, comment: str | None = None, key: str = "main", data: bytes | None = None,
-                served: bytes | None = None, status: int = 200, url: str | None = None) -> bytes:
-        """Announces version with a package signed by key (trusted comment `comment`, by default
-        the version tag); `served` replaces the bytes at the URL after signing."""
-        data = data if data is not None else make_deb(version, self.debs)
-        signature = sign(data, f"timestamp:1767000000\tversion:{version}" if comment is None else comment, key)
-        name = f"vantiro-ops_{version}_amd64.deb"
-        self.service.put_package(name, served if served is not None else data, status)
-        self.service.set_manifest(200, manifest(version, url or f"https://localhost:18443{PACKAGES_PATH}{name}",
-                                                signature))
-        return data
+    def publish(self, version: str, **how) -> bytes:
+        return publish(self.service, self.debs, version, **how)
 
     def open_client(self, *args, extra_env: dict | None = None):
         self.client, self.win, report = self.start_client(*args, since=self.service.mark(), extra_env=extra_env)
