@@ -70,23 +70,36 @@ std::string web_extensions_folder(const std::string& program, std::string_view p
   return {};
 }
 
-// The first window's first load: when it commits and when it has finished, at which point
-// the timings go to stderr.
-void watch_first_load(GtkWindowFacility& windows, StartupTimings& timings) {
-  windows.on_created([&timings, first = true](WebWindow& window) mutable {
-    if (!first) return;
-    first = false;
-    timings.mark("first page requested");
-    g_signal_connect(window.web_view(), "load-changed",
-                     G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-                       auto* t = static_cast<StartupTimings*>(data);
-                       if (event == WEBKIT_LOAD_COMMITTED) t->mark("first page committed");
-                       if (event != WEBKIT_LOAD_FINISHED) return;
-                       t->mark("first page loaded");
-                       std::fputs(t->report().c_str(), stderr);
-                       g_signal_handlers_disconnect_by_data(view, data);
-                     }),
-                     &timings);
+// What waits for the first window's first load: the start-up timings (marked when it commits
+// and when it has finished, then written to stderr) and the spelling dictionaries, whose
+// loading takes about 100 ms of the main thread: after the first page, not in front of it.
+struct FirstLoad {
+  StartupTimings* timings;
+  WebKitWebContext* web;
+};
+
+void on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* first = static_cast<FirstLoad*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && first->timings)
+    first->timings->mark("first page committed");
+  if (event != WEBKIT_LOAD_FINISHED) return;  // a failed load finishes too
+  if (first->timings) {
+    first->timings->mark("first page loaded");
+    std::fputs(first->timings->report().c_str(), stderr);
+  }
+  enable_spell_checking(first->web);
+  g_signal_handlers_disconnect_by_data(view, data);  // frees `first`
+}
+
+void watch_first_load(GtkWindowFacility& windows, StartupTimings* timings, WebKitWebContext* web) {
+  windows.on_created([timings, web, seen = false](WebWindow& window) mutable {
+    if (seen) return;
+    seen = true;
+    if (timings) timings->mark("first page requested");
+    g_signal_connect_data(
+        window.web_view(), "load-changed", G_CALLBACK(on_first_load_changed),
+        new FirstLoad{timings, web},
+        [](gpointer data, GClosure*) { delete static_cast<FirstLoad*>(data); }, GConnectFlags(0));
   });
 }
 
@@ -260,7 +273,6 @@ void GtkBackend::start_engine(const AppContext& ctx, const std::string& program)
   g_signal_connect(web_, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions),
                    this);
   register_local_scheme(web_, &ctx.assets);
-  enable_spell_checking(web_);
   if (!options_.start_host.empty()) {
     webkit_web_context_prefetch_dns(web_, options_.start_host.c_str());
   }
@@ -300,7 +312,7 @@ WindowFacility* GtkBackend::windows(const AppContext& ctx, const PageCallHandler
   downloads_ = std::make_unique<Downloads>(web_, services);
   windows_ = std::make_unique<GtkWindowFacility>(gtk_app_, web_, window_state_.get(), &trust_,
                                                  calls, std::move(services));
-  if (options_.timings) watch_first_load(*windows_, *options_.timings);
+  watch_first_load(*windows_, options_.timings, web_);
   set_default_icon(ctx);
   return windows_.get();
 }
