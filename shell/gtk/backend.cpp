@@ -70,19 +70,29 @@ std::string web_extensions_folder(const std::string& program, std::string_view p
   return {};
 }
 
-// What waits for the first window's first load: the start-up timings (marked when it commits
-// and when it has finished, then written to stderr) and the spelling dictionaries, whose
-// loading takes about 100 ms of the main thread: after the first page, not in front of it.
+// What waits for the first window's first page: the start-up timings (marked when it commits
+// and when it has loaded, then written to stderr) and the spelling dictionaries, whose loading
+// takes about 100 ms of the main thread: after the first page, not in front of it. A load that
+// ends before it commits (an unknown certificate the window then trusts and loads again, no
+// network before the offline page) is not that page: the next load would wait behind them.
 struct FirstLoad {
   StartupTimings* timings;
   WebKitWebContext* web;
+  bool committed = false;
 };
 
 void on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* first = static_cast<FirstLoad*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED && first->timings)
-    first->timings->mark("first page committed");
-  if (event != WEBKIT_LOAD_FINISHED) return;  // a failed load finishes too
+  if (event == WEBKIT_LOAD_STARTED) first->committed = false;
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    first->committed = true;
+    if (first->timings) first->timings->mark("first page committed");
+  }
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  if (!first->committed) {
+    if (first->timings) first->timings->mark("load ended before committing");
+    return;
+  }
   if (first->timings) {
     first->timings->mark("first page loaded");
     std::fputs(first->timings->report().c_str(), stderr);
