@@ -59,7 +59,9 @@ class MenuCase(ClientCase):
         self.client, self.win, report = self.start_client(since=self.service.mark(), extra_env=env)
         self.page = report["page"]
         self.go(PAGE)
+        self.wait_driver()
 
+    def wait_driver(self):
         def driver_answers():
             try:
                 return menu_driver.entries(self.bus) == []
@@ -90,6 +92,19 @@ class MenuCase(ClientCase):
         self.assertIsNotNone(entry, f"no entry {label!r} in {menu_driver.labels(menu)}")
         self.session.screen.click(entry["x"] + entry["width"] // 2, entry["y"] + entry["height"] // 2)
         wait_until(lambda: menu_driver.entries(self.bus) == [], 10, "the menu to close")
+
+    def guesses(self, word: str) -> list:
+        """The proposals the field's menu makes for word, typed into the empty field."""
+        self.type_into_field(word + " ")
+        menu = menu_driver.labels(self.menu_at("field", dx=20, dy=30))
+        self.close_menu()
+        first_separator = menu.index("-")
+        spelling = ["(Wort ignorieren)", "(Zum Wörterbuch hinzufügen)"]
+        if menu[first_separator + 1:first_separator + 3] == spelling:
+            self.assertEqual(menu[first_separator + 1:], spelling + ["-"] + FIELD, menu)
+            return menu[:first_separator]
+        self.assertEqual(menu, FIELD)
+        return []
 
     def field_value(self) -> str:
         return self.service.run(self.page, "return document.getElementById('field').value;")
@@ -184,19 +199,6 @@ class Spelling(MenuCase):
     """Text fields are checked in German and English; the desktop's locale (LANG is C here)
     puts German first."""
 
-    def guesses(self, word: str) -> list:
-        """The proposals the field's menu makes for word, typed into the empty field."""
-        self.type_into_field(word + " ")
-        menu = menu_driver.labels(self.menu_at("field", dx=20, dy=30))
-        self.close_menu()
-        first_separator = menu.index("-")
-        spelling = ["(Wort ignorieren)", "(Zum Wörterbuch hinzufügen)"]
-        if menu[first_separator + 1:first_separator + 3] == spelling:
-            self.assertEqual(menu[first_separator + 1:], spelling + ["-"] + FIELD, menu)
-            return menu[:first_separator]
-        self.assertEqual(menu, FIELD)
-        return []
-
     def test_misspelt_words_get_proposals_in_either_language(self):
         rows = [
             ("Rechnung", None),    # German
@@ -233,6 +235,34 @@ class Spelling(MenuCase):
         self.close_menu()
         self.assertNotIn("Fahrrad", menu, "the ignored word still gets proposals")
         self.assertEqual(self.field_value(), "Fahrad ")
+
+
+class SpellingAfterHiddenStart(MenuCase):
+    """A client started hidden (at login) holds no dictionaries until its window is first
+    shown; then the field gets proposals as in a shown start."""
+
+    def open_client(self, extra_env: dict | None = None):
+        super().open_client(extra_env)  # a first run, closed to the tray: the next start is hidden
+        self.session.screen.request_close(self.win)
+        self.client.wait_unmapped()
+        self.assertEqual(self.client.terminate(), 0)
+        mark = self.service.mark()
+        self.client = self.launch("--hidden", extra_env=dict(page_driver.client_env(), **(extra_env or {})))
+        self.page = self.service.wait_load("/operator", since=mark)["page"]
+        self.wait_driver()
+
+    def dictionaries_loaded(self) -> bool:
+        with open(f"/proc/{self.client.pid}/maps") as f:
+            return "enchant_hunspell" in f.read()
+
+    def test_no_dictionaries_until_the_window_is_shown(self):
+        hold(lambda: not self.dictionaries_loaded(), 3, "no dictionaries while the window is hidden")
+        self.launch()  # a second start brings the window forward
+        self.win = self.client.wait_mapped()
+        wait_until(self.dictionaries_loaded, 10, "the dictionaries once the window is shown")
+        self.go(PAGE)
+        self.assertIn("Fahrrad", self.guesses("Fahrad"))
+        self.assertIn("receive", self.guesses("recieve"))
 
 
 class SpellingInEnglishDesktop(MenuCase):
