@@ -20,13 +20,13 @@
 #include "shell/gtk/gio_opener.hpp"
 #include "shell/gtk/gio_proxy.hpp"
 #include "shell/gtk/handle.hpp"
+#include "shell/gtk/hidden_costs.hpp"
 #include "shell/gtk/libnotify_notifier.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/packagekit_installer.hpp"
 #include "shell/gtk/secret_store.hpp"
 #include "shell/gtk/sni_tray.hpp"
-#include "shell/gtk/spelling.hpp"
 #include "shell/gtk/web_sandbox.hpp"
 #include "shell/gtk/window_facility.hpp"
 #include "shell/gtk/window_icon.hpp"
@@ -71,14 +71,14 @@ std::string web_extensions_folder(const std::string& program, std::string_view p
 }
 
 // What waits for the first window's first page: the start-up timings (marked when it commits
-// and when it has loaded, then written to stderr) and the spelling dictionaries (spelling.hpp),
+// and when it has loaded, then written to stderr) and the spelling dictionaries (hidden_costs.hpp),
 // whose loading takes about 100 ms of the main thread: after the first page, not in front of
 // it. A load that ends before it commits (an unknown certificate the window then trusts and
 // loads again, no network before the offline page) is not that page: the next load would wait
 // behind them.
 struct FirstLoad {
   StartupTimings* timings;
-  SpellingKeeper* spelling;
+  HiddenCosts* hidden;
   bool committed = false;
 };
 
@@ -98,20 +98,19 @@ void on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer 
     first->timings->mark("first page loaded");
     std::fputs(first->timings->report().c_str(), stderr);
   }
-  first->spelling->page_ready();
+  first->hidden->page_ready();
   g_signal_handlers_disconnect_by_data(view, data);  // frees `first`
 }
 
-void watch_first_load(GtkWindowFacility& windows, StartupTimings* timings,
-                      SpellingKeeper* spelling) {
-  windows.on_created([timings, spelling, seen = false](WebWindow& window) mutable {
-    spelling->watch(gtk_widget_get_toplevel(GTK_WIDGET(window.web_view())));
+void watch_first_load(GtkWindowFacility& windows, StartupTimings* timings, HiddenCosts* hidden) {
+  windows.on_created([timings, hidden, seen = false](WebWindow& window) mutable {
+    hidden->watch(gtk_widget_get_toplevel(GTK_WIDGET(window.web_view())), window.web_view());
     if (seen) return;
     seen = true;
     if (timings) timings->mark("first page requested");
     g_signal_connect_data(
         window.web_view(), "load-changed", G_CALLBACK(on_first_load_changed),
-        new FirstLoad{timings, spelling},
+        new FirstLoad{timings, hidden},
         [](gpointer data, GClosure*) { delete static_cast<FirstLoad*>(data); }, GConnectFlags(0));
   });
 }
@@ -232,7 +231,7 @@ class GtkBackend final : public Backend {
   std::unique_ptr<GioDeepLink> deep_link_;
   std::unique_ptr<HttpUpdaterFacility> updater_;
   std::unique_ptr<GtkWindowFacility> windows_;
-  std::unique_ptr<SpellingKeeper> spelling_;
+  std::unique_ptr<HiddenCosts> hidden_costs_;
   std::unique_ptr<Downloads> downloads_;
 };
 
@@ -326,8 +325,8 @@ WindowFacility* GtkBackend::windows(const AppContext& ctx, const PageCallHandler
   downloads_ = std::make_unique<Downloads>(web_, services);
   windows_ = std::make_unique<GtkWindowFacility>(gtk_app_, web_, window_state_.get(), &trust_,
                                                  calls, std::move(services));
-  spelling_ = std::make_unique<SpellingKeeper>(web_);
-  watch_first_load(*windows_, options_.timings, spelling_.get());
+  hidden_costs_ = std::make_unique<HiddenCosts>(web_);
+  watch_first_load(*windows_, options_.timings, hidden_costs_.get());
   set_default_icon(ctx);
   return windows_.get();
 }

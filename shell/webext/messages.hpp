@@ -13,6 +13,10 @@ inline constexpr std::string_view open_external_message = "vtops-open-external";
 // frame's (no parameters). Holds until the main frame's next document.
 inline constexpr std::string_view foreign_frame_message = "vtops-foreign-frame";
 
+// Window → web process: whether no window of the program is shown (boolean parameter). The
+// extension sets the web process's allocator pace (shell/linux/allocator_pace.hpp) by it.
+inline constexpr std::string_view hidden_message = "vtops-hidden";
+
 // The initialisation data of the extension: a{ss} with these keys.
 inline constexpr std::string_view service_host_key = "service-host";
 inline constexpr std::string_view default_service_host_key = "default-service-host";

@@ -7,6 +7,7 @@
 #include "shell/webext/frame_watch.hpp"
 #include "shell/webext/guard.hpp"
 #include "shell/webext/messages.hpp"
+#include "shell/webext/pace.hpp"
 
 namespace {
 
@@ -31,4 +32,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   webext::install_guard(extension,
                         webext::make_request_policy(std::move(hosts), vt::shell::navigation_rule));
   webext::watch_frames(extension);
+  webext::install_pace(extension);
 }

@@ -1,12 +1,37 @@
 """The main window's life: close requests, --hidden, saved size, position,
 maximised and fullscreen state, and a second launch. Observed on the X server under a window manager."""
 
+import functools
 import json
+import struct
+import subprocess
 
 from case import ClientCase
 from harness import TITLE, hold, wait_until
+from test_sandbox import EXTENSION, descendants, maps_of
 
 STILL_RUNNING = 3.0  # how long a hidden client must stay alive to count as "kept running"
+ENGINE = "libjavascriptcoregtk-4.1.so"
+PERIOD = "pas_scavenger_period_in_milliseconds"  # WebKit's allocator's scavenger period
+RELAXED = 3000.0  # shell/linux/allocator_pace.hpp
+
+
+@functools.cache
+def symbol_offset(library: str, symbol: str) -> int:
+    listing = subprocess.run(["nm", "-D", "--defined-only", library], capture_output=True, text=True,
+                             check=True).stdout
+    return next(int(line.split()[0], 16) for line in listing.splitlines() if line.endswith(" " + symbol))
+
+
+def allocator_period(pid: int) -> float:
+    """The scavenger period (ms) as it stands in process pid's memory."""
+    # The library's first mapping (file offset 0) is where it was loaded.
+    first = next(line.split() for line in maps_of(pid).splitlines()
+                 if ENGINE in line and line.split()[2] == "00000000")
+    base, library = int(first[0].split("-")[0], 16), first[-1]
+    with open(f"/proc/{pid}/mem", "rb") as memory:
+        memory.seek(base + symbol_offset(library, PERIOD))
+        return struct.unpack("<d", memory.read(8))[0]
 
 
 class CloseRequest(ClientCase):
@@ -69,6 +94,29 @@ class HiddenStart(ClientCase):
                     client.proc.stop()
                 # The next row starts without saved state, except what its own first run saves.
                 (self.session.app_config / ".window-state.json").unlink(missing_ok=True)
+
+
+class HiddenPace(ClientCase):
+    """While no window is shown, WebKit's allocator in the UI and in the web process hands
+    freed memory back every few seconds, not ten times a second; shown again, at its own pace."""
+
+    def test_hidden_window_relaxes_both_processes(self):
+        client, win, _ = self.start_client()
+        web = wait_until(lambda: next((pid for pid, name in descendants(client.pid)
+                                       if name.startswith("WebKitWebProces") and EXTENSION in maps_of(pid)), None),
+                         15, "the web process with the extension")
+        engine = allocator_period(client.pid)
+        self.assertNotEqual(engine, RELAXED)
+        self.assertEqual(allocator_period(web), engine)
+
+        self.session.screen.request_close(win)  # to the tray
+        client.wait_unmapped()
+        wait_until(lambda: (allocator_period(client.pid), allocator_period(web)) == (RELAXED, RELAXED), 10,
+                   "both processes relaxed")
+        self.launch()  # a second start brings the window back
+        client.wait_mapped()
+        wait_until(lambda: (allocator_period(client.pid), allocator_period(web)) == (engine, engine), 10,
+                   "both processes at the engine's pace again")
 
 
 class SavedGeometry(ClientCase):

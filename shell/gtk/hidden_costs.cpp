@@ -1,0 +1,127 @@
+#include "shell/gtk/hidden_costs.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "shell/gtk/spelling.hpp"
+#include "shell/webext/messages.hpp"
+
+namespace vt::shell::gtk {
+
+HiddenCosts::~HiddenCosts() {
+  if (timer_ != 0) g_source_remove(timer_);
+  for (GtkWidget* window : windows_)
+    g_signal_handlers_disconnect_by_data(window, this);
+  for (WebKitWebView* view : views_)
+    g_signal_handlers_disconnect_by_data(view, this);
+}
+
+void HiddenCosts::watch(GtkWidget* window, WebKitWebView* view) {
+  windows_.push_back(window);
+  g_signal_connect(window, "map-event", G_CALLBACK(on_map_event), this);
+  g_signal_connect(window, "unmap-event", G_CALLBACK(on_unmap_event), this);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+  views_.push_back(view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this);
+  if (gtk_widget_get_mapped(window)) set_mapped(window, true);
+}
+
+void HiddenCosts::page_ready() {
+  page_ready_ = true;
+  apply(spelling_.page_ready());
+  update_pace();
+}
+
+void HiddenCosts::apply(SpellingStep step) {
+  using std::chrono::milliseconds;
+  const auto start_timer = [this](milliseconds after) {
+    if (timer_ != 0) g_source_remove(timer_);
+    timer_ = g_timeout_add(
+        static_cast<guint>(after.count()),
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<HiddenCosts*>(data);
+          self->timer_ = 0;
+          self->apply(self->spelling_.timer_fired());
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  };
+  switch (step) {
+    case SpellingStep::nothing:
+      break;
+    case SpellingStep::load_now:
+      enable_spell_checking(context_);
+      break;
+    case SpellingStep::load_soon:
+      start_timer(spelling_reload_after);
+      break;
+    case SpellingStep::release_later:
+      start_timer(std::chrono::duration_cast<milliseconds>(spelling_release_after));
+      break;
+    case SpellingStep::release_now:
+      release_spell_checking(context_);
+      break;
+    case SpellingStep::stop_timer:
+      if (timer_ != 0) g_source_remove(timer_);
+      timer_ = 0;
+      break;
+  }
+}
+
+void HiddenCosts::set_mapped(GtkWidget* window, bool mapped) {
+  const auto at = std::ranges::find(mapped_, window);
+  if (mapped && at == mapped_.end()) mapped_.push_back(window);
+  if (!mapped && at != mapped_.end()) mapped_.erase(at);
+  apply(spelling_.shown_changed(!mapped_.empty()));
+  update_pace();
+}
+
+// Relaxed once the program runs (its first page loaded) with no window shown: a start
+// hidden in the tray too, but not the moment before the first window maps.
+void HiddenCosts::update_pace() {
+  const bool relaxed = page_ready_ && mapped_.empty();
+  if (relaxed == relaxed_) return;
+  relaxed_ = relaxed;
+  pace_.relax(relaxed);
+  for (WebKitWebView* view : views_)
+    tell_web_process(view);
+}
+
+void HiddenCosts::tell_web_process(WebKitWebView* view) const {
+  webkit_web_view_send_message_to_page(
+      view,
+      webkit_user_message_new(std::string(webext::hidden_message).c_str(),
+                              g_variant_new_boolean(relaxed_)),
+      nullptr, nullptr, nullptr);
+}
+
+gboolean HiddenCosts::on_map_event(GtkWidget* window, GdkEvent*, gpointer self) {
+  static_cast<HiddenCosts*>(self)->set_mapped(window, true);
+  return FALSE;
+}
+
+gboolean HiddenCosts::on_unmap_event(GtkWidget* window, GdkEvent*, gpointer self) {
+  static_cast<HiddenCosts*>(self)->set_mapped(window, false);
+  return FALSE;
+}
+
+void HiddenCosts::on_destroy(GtkWidget* widget, gpointer data) {
+  auto* self = static_cast<HiddenCosts*>(data);
+  if (WEBKIT_IS_WEB_VIEW(widget)) {
+    std::erase(self->views_, WEBKIT_WEB_VIEW(widget));
+    return;
+  }
+  std::erase(self->windows_, widget);
+  self->set_mapped(widget, false);
+}
+
+// A page may come in a new web process (after a crash, or another site's), which starts with
+// the engine's pace: tell it while relaxed.
+void HiddenCosts::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<HiddenCosts*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && self->relaxed_) self->tell_web_process(view);
+}
+
+}  // namespace vt::shell::gtk

@@ -1,0 +1,50 @@
+// What the program gives up while none of its windows is shown (hidden in the tray or
+// minimised): the spelling dictionaries, held as spelling_hold.hpp says, and WebKit's eager
+// return of freed memory in the UI and the web processes (allocator_pace.hpp). Follows the
+// top-level windows' mapping and the first page.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <vector>
+
+#include "shell/linux/allocator_pace.hpp"
+#include "shell/spelling_hold.hpp"
+
+namespace vt::shell::gtk {
+
+class HiddenCosts {
+ public:
+  explicit HiddenCosts(WebKitWebContext* context) : context_(context) {}
+  ~HiddenCosts();
+  HiddenCosts(const HiddenCosts&) = delete;
+  HiddenCosts& operator=(const HiddenCosts&) = delete;
+
+  // A new window and the view in it.
+  void watch(GtkWidget* window, WebKitWebView* view);
+  // The first page has loaded.
+  void page_ready();
+
+ private:
+  void apply(SpellingStep step);
+  void set_mapped(GtkWidget* window, bool mapped);
+  void update_pace();
+  void tell_web_process(WebKitWebView* view) const;
+  static gboolean on_map_event(GtkWidget* window, GdkEvent*, gpointer self);
+  static gboolean on_unmap_event(GtkWidget* window, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
+  WebKitWebContext* context_;
+  SpellingHold spelling_;
+  AllocatorPace pace_;
+  bool page_ready_ = false;
+  bool relaxed_ = false;
+  std::vector<GtkWidget*> windows_;
+  std::vector<WebKitWebView*> views_;
+  std::vector<GtkWidget*> mapped_;
+  guint timer_ = 0;
+};
+
+}  // namespace vt::shell::gtk
