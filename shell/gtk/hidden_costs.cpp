@@ -11,21 +11,22 @@ namespace vt::shell::gtk {
 
 HiddenCosts::~HiddenCosts() {
   if (timer_ != 0) g_source_remove(timer_);
-  for (GtkWidget* window : windows_)
-    g_signal_handlers_disconnect_by_data(window, this);
+  for (const Window& window : windows_)
+    g_signal_handlers_disconnect_by_data(window.widget, this);
   for (WebKitWebView* view : views_)
     g_signal_handlers_disconnect_by_data(view, this);
 }
 
 void HiddenCosts::watch(GtkWidget* window, WebKitWebView* view) {
-  windows_.push_back(window);
-  g_signal_connect(window, "map-event", G_CALLBACK(on_map_event), this);
-  g_signal_connect(window, "unmap-event", G_CALLBACK(on_unmap_event), this);
+  windows_.push_back({window, gtk_widget_get_mapped(window) != FALSE});
+  g_signal_connect(window, "map", G_CALLBACK(on_map), this);
+  g_signal_connect(window, "unmap", G_CALLBACK(on_unmap), this);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
   views_.push_back(view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this);
-  if (gtk_widget_get_mapped(window)) set_mapped(window, true);
+  changed();
 }
 
 void HiddenCosts::page_ready() {
@@ -70,18 +71,24 @@ void HiddenCosts::apply(SpellingStep step) {
   }
 }
 
-void HiddenCosts::set_mapped(GtkWidget* window, bool mapped) {
-  const auto at = std::ranges::find(mapped_, window);
-  if (mapped && at == mapped_.end()) mapped_.push_back(window);
-  if (!mapped && at != mapped_.end()) mapped_.erase(at);
-  apply(spelling_.shown_changed(!mapped_.empty()));
+HiddenCosts::Window* HiddenCosts::find(GtkWidget* widget) {
+  const auto at = std::ranges::find(windows_, widget, &Window::widget);
+  return at == windows_.end() ? nullptr : &*at;
+}
+
+bool HiddenCosts::any_shown() const {
+  return std::ranges::any_of(windows_, [](const Window& w) { return w.mapped && !w.minimised; });
+}
+
+void HiddenCosts::changed() {
+  apply(spelling_.shown_changed(any_shown()));
   update_pace();
 }
 
 // Relaxed once the program runs (its first page loaded) with no window shown: a start
 // hidden in the tray too, but not the moment before the first window maps.
 void HiddenCosts::update_pace() {
-  const bool relaxed = page_ready_ && mapped_.empty();
+  const bool relaxed = page_ready_ && !any_shown();
   if (relaxed == relaxed_) return;
   relaxed_ = relaxed;
   pace_.relax(relaxed);
@@ -97,13 +104,24 @@ void HiddenCosts::tell_web_process(WebKitWebView* view) const {
       nullptr, nullptr, nullptr);
 }
 
-gboolean HiddenCosts::on_map_event(GtkWidget* window, GdkEvent*, gpointer self) {
-  static_cast<HiddenCosts*>(self)->set_mapped(window, true);
-  return FALSE;
+void HiddenCosts::on_map(GtkWidget* widget, gpointer data) {
+  auto* self = static_cast<HiddenCosts*>(data);
+  if (Window* window = self->find(widget)) window->mapped = true;
+  self->changed();
 }
 
-gboolean HiddenCosts::on_unmap_event(GtkWidget* window, GdkEvent*, gpointer self) {
-  static_cast<HiddenCosts*>(self)->set_mapped(window, false);
+void HiddenCosts::on_unmap(GtkWidget* widget, gpointer data) {
+  auto* self = static_cast<HiddenCosts*>(data);
+  if (Window* window = self->find(widget)) window->mapped = false;
+  self->changed();
+}
+
+gboolean HiddenCosts::on_window_state(GtkWidget* widget, GdkEventWindowState* event,
+                                      gpointer data) {
+  auto* self = static_cast<HiddenCosts*>(data);
+  if (Window* window = self->find(widget))
+    window->minimised = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  self->changed();
   return FALSE;
 }
 
@@ -113,8 +131,8 @@ void HiddenCosts::on_destroy(GtkWidget* widget, gpointer data) {
     std::erase(self->views_, WEBKIT_WEB_VIEW(widget));
     return;
   }
-  std::erase(self->windows_, widget);
-  self->set_mapped(widget, false);
+  std::erase_if(self->windows_, [widget](const Window& w) { return w.widget == widget; });
+  self->changed();
 }
 
 // A page may come in a new web process (after a crash, or another site's), which starts with

@@ -27,12 +27,23 @@ class HiddenCosts {
   void page_ready();
 
  private:
+  // A window is shown while GTK has it mapped and the window manager has not minimised it
+  // (on X11; Wayland tells no one about minimising, so there a minimised window counts).
+  struct Window {
+    GtkWidget* widget;
+    bool mapped = false;
+    bool minimised = false;
+  };
+
   void apply(SpellingStep step);
-  void set_mapped(GtkWidget* window, bool mapped);
+  [[nodiscard]] bool any_shown() const;
+  void changed();
   void update_pace();
   void tell_web_process(WebKitWebView* view) const;
-  static gboolean on_map_event(GtkWidget* window, GdkEvent*, gpointer self);
-  static gboolean on_unmap_event(GtkWidget* window, GdkEvent*, gpointer self);
+  Window* find(GtkWidget* widget);
+  static void on_map(GtkWidget* widget, gpointer self);
+  static void on_unmap(GtkWidget* widget, gpointer self);
+  static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
@@ -41,9 +52,8 @@ class HiddenCosts {
   AllocatorPace pace_;
   bool page_ready_ = false;
   bool relaxed_ = false;
-  std::vector<GtkWidget*> windows_;
+  std::vector<Window> windows_;
   std::vector<WebKitWebView*> views_;
-  std::vector<GtkWidget*> mapped_;
   guint timer_ = 0;
 };
 

@@ -100,7 +100,7 @@ class HiddenPace(ClientCase):
     """While no window is shown, WebKit's allocator in the UI and in the web process hands
     freed memory back every few seconds, not ten times a second; shown again, at its own pace."""
 
-    def test_hidden_window_relaxes_both_processes(self):
+    def test_hidden_or_minimised_window_relaxes_both_processes(self):
         client, win, _ = self.start_client()
         web = wait_until(lambda: next((pid for pid, name in descendants(client.pid)
                                        if name.startswith("WebKitWebProces") and EXTENSION in maps_of(pid)), None),
@@ -109,14 +109,21 @@ class HiddenPace(ClientCase):
         self.assertNotEqual(engine, RELAXED)
         self.assertEqual(allocator_period(web), engine)
 
-        self.session.screen.request_close(win)  # to the tray
+        def both(period: float, what: str):
+            wait_until(lambda: (allocator_period(client.pid), allocator_period(web)) == (period, period), 10,
+                       f"both processes {what}")
+
+        screen = self.session.screen
+        screen.request_close(win)  # to the tray
         client.wait_unmapped()
-        wait_until(lambda: (allocator_period(client.pid), allocator_period(web)) == (RELAXED, RELAXED), 10,
-                   "both processes relaxed")
+        both(RELAXED, "relaxed while hidden in the tray")
         self.launch()  # a second start brings the window back
         client.wait_mapped()
-        wait_until(lambda: (allocator_period(client.pid), allocator_period(web)) == (engine, engine), 10,
-                   "both processes at the engine's pace again")
+        both(engine, "at the engine's pace again")
+        screen.iconify(win)
+        both(RELAXED, "relaxed while minimised")
+        screen.activate(win)
+        both(engine, "at the engine's pace once restored")
 
 
 class SavedGeometry(ClientCase):
