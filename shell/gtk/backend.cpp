@@ -230,8 +230,8 @@ class GtkBackend final : public Backend {
   std::unique_ptr<SniTrayFacility> tray_;
   std::unique_ptr<GioDeepLink> deep_link_;
   std::unique_ptr<HttpUpdaterFacility> updater_;
+  std::unique_ptr<HiddenCosts> hidden_costs_;  // outlives the windows that tell it
   std::unique_ptr<GtkWindowFacility> windows_;
-  std::unique_ptr<HiddenCosts> hidden_costs_;
   std::unique_ptr<Downloads> downloads_;
 };
 
@@ -320,12 +320,13 @@ WindowFacility* GtkBackend::windows(const AppContext& ctx, const PageCallHandler
                                     Notifier* notifier, SystemOpener* opener) {
   trust_ = {ctx.config->variant.dev_ca_pem, std::string(ctx.config->variant.default_service_host),
             dev_service_port(ctx.config->variant)};
-  WindowServices services{notifier, opener, config_dir(ctx),
-                          !ctx.config->variant.dev_ca_pem.empty(), &activation_};
+  hidden_costs_ = std::make_unique<HiddenCosts>(web_);
+  WindowServices services{notifier,        opener,
+                          config_dir(ctx), !ctx.config->variant.dev_ca_pem.empty(),
+                          &activation_,    hidden_costs_.get()};
   downloads_ = std::make_unique<Downloads>(web_, services);
   windows_ = std::make_unique<GtkWindowFacility>(gtk_app_, web_, window_state_.get(), &trust_,
                                                  calls, std::move(services));
-  hidden_costs_ = std::make_unique<HiddenCosts>(web_);
   watch_first_load(*windows_, options_.timings, hidden_costs_.get());
   set_default_icon(ctx);
   return windows_.get();

@@ -22,6 +22,7 @@ void HiddenCosts::watch(GtkWidget* window, WebKitWebView* view) {
   g_signal_connect(window, "map", G_CALLBACK(on_map), this);
   g_signal_connect(window, "unmap", G_CALLBACK(on_unmap), this);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), this);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
   views_.push_back(view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -33,6 +34,11 @@ void HiddenCosts::page_ready() {
   page_ready_ = true;
   apply(spelling_.page_ready());
   update_pace();
+}
+
+void HiddenCosts::minimised_by_program(GtkWidget* widget) {
+  if (Window* window = find(widget)) window->minimised = true;
+  changed();
 }
 
 void HiddenCosts::apply(SpellingStep step) {
@@ -119,8 +125,17 @@ void HiddenCosts::on_unmap(GtkWidget* widget, gpointer data) {
 gboolean HiddenCosts::on_window_state(GtkWidget* widget, GdkEventWindowState* event,
                                       gpointer data) {
   auto* self = static_cast<HiddenCosts*>(data);
-  if (Window* window = self->find(widget))
+  // Only a change of that state counts: Wayland reports others (focus, tiling) but never it.
+  Window* window = self->find(widget);
+  if (window && (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0)
     window->minimised = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  self->changed();
+  return FALSE;
+}
+
+gboolean HiddenCosts::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* self = static_cast<HiddenCosts*>(data);
+  if (Window* window = self->find(widget)) window->minimised = false;
   self->changed();
   return FALSE;
 }

@@ -25,10 +25,13 @@ class HiddenCosts {
   void watch(GtkWidget* window, WebKitWebView* view);
   // The first page has loaded.
   void page_ready();
+  // The program minimised the window. On X11 the window manager says so as well; Wayland
+  // tells programs nothing about minimising (stock GNOME's close without a tray minimises),
+  // so there the window counts as minimised until it has the focus again.
+  void minimised_by_program(GtkWidget* window);
 
  private:
-  // A window is shown while GTK has it mapped and the window manager has not minimised it
-  // (on X11; Wayland tells no one about minimising, so there a minimised window counts).
+  // A window is shown while GTK has it mapped and it is not minimised.
   struct Window {
     GtkWidget* widget;
     bool mapped = false;
@@ -44,6 +47,7 @@ class HiddenCosts {
   static void on_map(GtkWidget* widget, gpointer self);
   static void on_unmap(GtkWidget* widget, gpointer self);
   static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+  static gboolean on_focus_in(GtkWidget* widget, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 

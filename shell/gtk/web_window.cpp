@@ -9,6 +9,7 @@
 #include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/handle.hpp"
+#include "shell/gtk/hidden_costs.hpp"
 #include "shell/gtk/launcher_entry.hpp"
 #include "shell/gtk/page_print.hpp"
 #include "shell/gtk/window_keys.hpp"
@@ -230,6 +231,7 @@ std::expected<void, std::string> WebWindow::hide() {
 std::expected<void, std::string> WebWindow::minimize() {
   if (!window_) return gone();
   gtk_window_iconify(window_);
+  if (services_.hidden_costs) services_.hidden_costs->minimised_by_program(GTK_WIDGET(window_));
   return {};
 }
 

@@ -11,12 +11,15 @@
 
 namespace vt::shell::gtk {
 
+class HiddenCosts;
+
 struct WindowServices {
   Notifier* notifier = nullptr;            // nullptr: no notifications
   SystemOpener* opener = nullptr;          // nullptr: nothing is opened outside
   std::filesystem::path config_dir;        // the program's configuration folder
   bool developer_tools = false;            // development builds only: the engine's inspector
   ActivationTokens* activation = nullptr;  // the token a window is brought forward with
+  HiddenCosts* hidden_costs = nullptr;     // told when the program minimises a window
 };
 
 }  // namespace vt::shell::gtk

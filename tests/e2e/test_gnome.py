@@ -12,6 +12,7 @@ from notifications import NotificationServer
 from sessionbus import Bus
 from test_updates import READY_TITLE, publish
 from test_updates import body as update_body
+from test_window import RELAXED, allocator_period
 
 APP_ID = "com.morlund.vantiro.ops"
 OPEN = "Vantiro Ops öffnen"
@@ -323,10 +324,14 @@ class StockGnome(GnomeCase):
         self.probe.close(client.window())
         wait_until(lambda: (client.window() or {}).get("minimized"), 10, "the closed window to be minimised")
         hold(client.alive, QUIET, "the client kept running")
+        # Wayland tells a program nothing about minimising: the client counts its own, and
+        # hands freed memory back at the relaxed pace meanwhile (see test_window.HiddenPace).
+        wait_until(lambda: allocator_period(client.pid) == RELAXED, 10, "the relaxed pace while minimised")
         # On Wayland a program cannot un-minimise its window itself: the launcher's token
         # does it (and without one the window only gets marked as wanting attention).
         self.assertEqual(self.launch(extra_env={"XDG_ACTIVATION_TOKEN": self.probe.launch_token()}).wait_exit(15), 0)
         self.wait_focused(client, "a second launch")
+        wait_until(lambda: allocator_period(client.pid) != RELAXED, 10, "the engine's pace once shown again")
 
 
 class LinksFromOpener(GnomeCase):
