@@ -4,11 +4,11 @@
 
 namespace vt::shell {
 
-SpellingStep SpellingHold::page_ready() {
-  if (std::exchange(page_ready_, true) || !shown_ || loaded_) return SpellingStep::nothing;
-  // The page is there and in view: nothing left to stand in front of.
+SpellingStep SpellingHold::caret_in_field() {
+  field_ = true;
+  if (!shown_ || loaded_) return SpellingStep::nothing;
   loaded_ = true;
-  timer_ = Timer::none;
+  timer_ = Timer::none;  // a pending short wait has nothing left to do when it fires
   return SpellingStep::load_now;
 }
 
@@ -19,7 +19,7 @@ SpellingStep SpellingHold::shown_changed(bool any_shown) {
       timer_ = Timer::none;
       return SpellingStep::stop_timer;
     }
-    if (!page_ready_ || loaded_) return SpellingStep::nothing;
+    if (!field_ || loaded_) return SpellingStep::nothing;
     timer_ = Timer::load;
     return SpellingStep::load_soon;
   }
@@ -39,6 +39,7 @@ SpellingStep SpellingHold::timer_fired() {
       return SpellingStep::load_now;
     case Timer::release:
       loaded_ = false;
+      field_ = false;
       return SpellingStep::release_now;
     case Timer::none:
       break;

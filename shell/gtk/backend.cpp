@@ -71,11 +71,9 @@ std::string web_extensions_folder(const std::string& program, std::string_view p
 }
 
 // What waits for the first window's first page: the start-up timings (marked when it commits
-// and when it has loaded, then written to stderr) and the spelling dictionaries (hidden_costs.hpp),
-// whose loading takes about 100 ms of the main thread: after the first page, not in front of
-// it. A load that ends before it commits (an unknown certificate the window then trusts and
-// loads again, no network before the offline page) is not that page: the next load would wait
-// behind them.
+// and when it has loaded, then written to stderr) and the allocator's pace while hidden
+// (hidden_costs.hpp). A load that ends before it commits (an unknown certificate the window
+// then trusts and loads again, no network before the offline page) is not that page.
 struct FirstLoad {
   StartupTimings* timings;
   HiddenCosts* hidden;

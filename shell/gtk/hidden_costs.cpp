@@ -13,8 +13,10 @@ HiddenCosts::~HiddenCosts() {
   if (timer_ != 0) g_source_remove(timer_);
   for (const Window& window : windows_)
     g_signal_handlers_disconnect_by_data(window.widget, this);
-  for (WebKitWebView* view : views_)
+  for (WebKitWebView* view : views_) {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_editor_state(view), this);
     g_signal_handlers_disconnect_by_data(view, this);
+  }
 }
 
 void HiddenCosts::watch(GtkWidget* window, WebKitWebView* view) {
@@ -27,12 +29,13 @@ void HiddenCosts::watch(GtkWidget* window, WebKitWebView* view) {
   views_.push_back(view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(webkit_web_view_get_editor_state(view), "changed", G_CALLBACK(on_editor_changed),
+                   this);
   changed();
 }
 
 void HiddenCosts::page_ready() {
   page_ready_ = true;
-  apply(spelling_.page_ready());
   update_pace();
 }
 
@@ -148,6 +151,12 @@ void HiddenCosts::on_destroy(GtkWidget* widget, gpointer data) {
   }
   std::erase_if(self->windows_, [widget](const Window& w) { return w.widget == widget; });
   self->changed();
+}
+
+// Pasting is possible exactly where the caret can type: in an editable field.
+void HiddenCosts::on_editor_changed(WebKitEditorState* state, gpointer data) {
+  auto* self = static_cast<HiddenCosts*>(data);
+  if (webkit_editor_state_is_paste_available(state)) self->apply(self->spelling_.caret_in_field());
 }
 
 // A page may come in a new web process (after a crash, or another site's), which starts with

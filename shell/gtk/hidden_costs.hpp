@@ -1,7 +1,8 @@
-// What the program gives up while none of its windows is shown (hidden in the tray or
-// minimised): the spelling dictionaries, held as spelling_hold.hpp says, and WebKit's eager
-// return of freed memory in the UI and the web processes (allocator_pace.hpp). Follows the
-// top-level windows' mapping and the first page.
+// What the program holds only while it is needed: the spelling dictionaries, held as
+// spelling_hold.hpp says, and, while none of its windows is shown (hidden in the tray or
+// minimised), WebKit's eager return of freed memory in the UI and the web processes
+// (allocator_pace.hpp). Follows the top-level windows, the caret in the pages' fields and
+// the first page.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -23,7 +24,7 @@ class HiddenCosts {
 
   // A new window and the view in it.
   void watch(GtkWidget* window, WebKitWebView* view);
-  // The first page has loaded.
+  // The first page has loaded: from now on the program runs.
   void page_ready();
   // The program minimised the window. On X11 the window manager says so as well; Wayland
   // tells programs nothing about minimising (stock GNOME's close without a tray minimises),
@@ -50,6 +51,7 @@ class HiddenCosts {
   static gboolean on_focus_in(GtkWidget* widget, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void on_editor_changed(WebKitEditorState* state, gpointer self);
 
   WebKitWebContext* context_;
   SpellingHold spelling_;

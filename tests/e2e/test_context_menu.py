@@ -237,31 +237,18 @@ class Spelling(MenuCase):
         self.assertEqual(self.field_value(), "Fahrad ")
 
 
-class SpellingAfterHiddenStart(MenuCase):
-    """A client started hidden (at login) holds no dictionaries until its window is first
-    shown; then the field gets proposals as in a shown start."""
-
-    def open_client(self, extra_env: dict | None = None):
-        super().open_client(extra_env)  # a first run, closed to the tray: the next start is hidden
-        self.session.screen.request_close(self.win)
-        self.client.wait_unmapped()
-        self.assertEqual(self.client.terminate(), 0)
-        mark = self.service.mark()
-        self.client = self.launch("--hidden", extra_env=dict(page_driver.client_env(), **(extra_env or {})))
-        self.page = self.service.wait_load("/operator", since=mark)["page"]
-        self.wait_driver()
+class SpellingWhenNeeded(MenuCase):
+    """The dictionaries load when the caret first goes into a text field, not with the page:
+    a client that is never typed into (a status board in the tray) never holds them."""
 
     def dictionaries_loaded(self) -> bool:
         with open(f"/proc/{self.client.pid}/maps") as f:
             return "enchant_hunspell" in f.read()
 
-    def test_no_dictionaries_until_the_window_is_shown(self):
-        hold(lambda: not self.dictionaries_loaded(), 3, "no dictionaries while the window is hidden")
-        self.launch()  # a second start brings the window forward
-        self.win = self.client.wait_mapped()
-        wait_until(self.dictionaries_loaded, 10, "the dictionaries once the window is shown")
-        self.go(PAGE)
+    def test_no_dictionaries_until_a_field_has_the_caret(self):
+        hold(lambda: not self.dictionaries_loaded(), 3, "no dictionaries while no field had the caret")
         self.assertIn("Fahrrad", self.guesses("Fahrad"))
+        self.assertTrue(self.dictionaries_loaded())
         self.assertIn("receive", self.guesses("recieve"))
 
 

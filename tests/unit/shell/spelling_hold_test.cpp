@@ -7,7 +7,7 @@
 namespace vt::shell {
 namespace {
 
-enum class Event { page_ready, shown, hidden, timer };
+enum class Event { field, shown, hidden, timer };
 using Step = SpellingStep;
 
 // Runs the events through a fresh hold; the steps it answered, and whether it ends loaded.
@@ -22,8 +22,8 @@ Outcome run(const std::vector<Event>& events) {
   Outcome out{{}, false};
   for (Event e : events) {
     switch (e) {
-      case Event::page_ready:
-        out.steps.push_back(hold.page_ready());
+      case Event::field:
+        out.steps.push_back(hold.caret_in_field());
         break;
       case Event::shown:
         out.steps.push_back(hold.shown_changed(true));
@@ -40,41 +40,42 @@ Outcome run(const std::vector<Event>& events) {
   return out;
 }
 
-TEST(SpellingHold, LoadsBehindTheFirstPageInViewAndLetsGoWhileNothingIsShown) {
+TEST(SpellingHold, LoadsAtTheFirstFieldInViewAndLetsGoWhileNothingIsShown) {
   using enum Event;
   const struct {
     const char* name;
     std::vector<Event> events;
     Outcome expected;
   } cases[] = {
-      {"a normal start: shown, then the page",
-       {shown, page_ready},
-       {{Step::nothing, Step::load_now}, true}},
-      {"the page before the window is mapped",
-       {page_ready, shown, timer},
+      {"shown, no field yet: nothing", {shown}, {{Step::nothing}, false}},
+      {"the first field loads them",
+       {shown, field, field},
+       {{Step::nothing, Step::load_now, Step::nothing}, true}},
+      {"a field while hidden waits for the window",
+       {field, shown, timer},
        {{Step::nothing, Step::load_soon, Step::load_now}, true}},
-      {"started hidden: nothing until shown", {page_ready}, {{Step::nothing}, false}},
-      {"hidden again before the load timer",
-       {page_ready, shown, hidden, timer},
+      {"a field while the short wait runs",
+       {field, shown, field, timer},
+       {{Step::nothing, Step::load_soon, Step::load_now, Step::nothing}, true}},
+      {"hidden again before the short wait ends",
+       {field, shown, hidden, timer},
        {{Step::nothing, Step::load_soon, Step::stop_timer, Step::nothing}, false}},
       {"hidden for a while: released",
-       {shown, page_ready, hidden, timer},
+       {shown, field, hidden, timer},
        {{Step::nothing, Step::load_now, Step::release_later, Step::release_now}, false}},
       {"back before the release: kept",
-       {shown, page_ready, hidden, shown, timer},
+       {shown, field, hidden, shown, timer},
        {{Step::nothing, Step::load_now, Step::release_later, Step::stop_timer, Step::nothing},
         true}},
-      {"back after the release: loaded again shortly after",
-       {shown, page_ready, hidden, timer, shown, timer},
-       {{Step::nothing, Step::load_now, Step::release_later, Step::release_now, Step::load_soon,
+      {"back after the release: only the next field loads them",
+       {shown, field, hidden, timer, shown, field},
+       {{Step::nothing, Step::load_now, Step::release_later, Step::release_now, Step::nothing,
          Step::load_now},
         true}},
       {"repeated reports change nothing",
-       {shown, shown, page_ready, page_ready, hidden, hidden},
-       {{Step::nothing, Step::nothing, Step::load_now, Step::nothing, Step::release_later,
-         Step::nothing},
-        true}},
-      {"hidden before any page: no timer",
+       {shown, shown, field, hidden, hidden},
+       {{Step::nothing, Step::nothing, Step::load_now, Step::release_later, Step::nothing}, true}},
+      {"hidden without a field: no timer",
        {shown, hidden},
        {{Step::nothing, Step::nothing}, false}},
   };
