@@ -7,7 +7,7 @@ namespace vt::url {
 
 namespace {
 
-// https://url.spec.whatwg.org/#concept-urlencoded-parser, steps 3.4 and 3.5 for one name or
+// URL Standard #concept-urlencoded-parser, steps 3.4 and 3.5 for one name or
 // value: "+" means a space; then percent-decode, then UTF-8 decode without BOM, which replaces
 // what is not UTF-8.
 std::string decode_form_component(std::string_view bytes) {
@@ -24,7 +24,7 @@ std::string decode_form_component(std::string_view bytes) {
   return replaced;
 }
 
-// https://url.spec.whatwg.org/#string-percent-encode-after-encoding with UTF-8 and the
+// URL Standard #string-percent-encode-after-encoding with UTF-8 and the
 // application/x-www-form-urlencoded percent-encode set (so with spaceAsPlus, step 2).
 void append_form_encoded(std::string& out, std::string_view text) {
   // The serializer takes scalar value strings (its step 3.1): ill-formed UTF-8 is read as
@@ -52,7 +52,7 @@ void append_form_encoded(std::string& out, std::string_view text) {
 
 }  // namespace
 
-// https://url.spec.whatwg.org/#concept-urlencoded-parser
+// URL Standard #concept-urlencoded-parser
 FormPairs parse_form(std::string_view input) {
   // 2.
   FormPairs pairs;
@@ -75,7 +75,7 @@ FormPairs parse_form(std::string_view input) {
   return pairs;
 }
 
-// https://url.spec.whatwg.org/#concept-urlencoded-serializer (UTF-8 only: no step 1)
+// URL Standard #concept-urlencoded-serializer (UTF-8 only: no step 1)
 std::string serialize_form(const FormPairs& pairs) {
   // 2.
   std::string out;
@@ -91,7 +91,7 @@ std::string serialize_form(const FormPairs& pairs) {
   return out;
 }
 
-// https://url.spec.whatwg.org/#dom-urlsearchparams-get on a list of pairs.
+// URL Standard #dom-urlsearchparams-get on a list of pairs.
 std::optional<std::string> form_get(const FormPairs& pairs, std::string_view name) {
   for (const auto& [n, value] : pairs) {
     if (n == name) return value;

@@ -17,7 +17,7 @@ namespace {
 
 using Ipv6Address = std::array<std::uint16_t, 8>;
 
-// https://url.spec.whatwg.org/#forbidden-host-code-point
+// URL Standard #forbidden-host-code-point
 constexpr bool is_forbidden_host_code_point(unsigned char c) {
   switch (c) {
     case 0x00:
@@ -43,7 +43,7 @@ constexpr bool is_forbidden_host_code_point(unsigned char c) {
   }
 }
 
-// https://url.spec.whatwg.org/#forbidden-domain-code-point
+// URL Standard #forbidden-domain-code-point
 constexpr bool is_forbidden_domain_code_point(unsigned char c) {
   return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
@@ -56,7 +56,7 @@ constexpr bool is_digit(unsigned char c) {
 // there instead of overflowing on long digit strings.
 constexpr std::uint64_t saturated = std::uint64_t{1} << 33;
 
-// https://url.spec.whatwg.org/#ipv4-number-parser
+// URL Standard #ipv4-number-parser
 // Departs: the number alone, not the (number, validationError) tuple, as validation errors are
 // not recorded; and the value saturates (see above).
 std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
@@ -83,7 +83,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   return value;
 }
 
-// https://url.spec.whatwg.org/#concept-domain-to-ascii (the domain parser) with beStrict false:
+// URL Standard #concept-domain-to-ascii (the domain parser) with beStrict false:
 // ASCII input is only lowercased, other input goes through UTS #46 ToASCII. Appends to `out`;
 // false on failure. Departs: steps 1 and 2 (the strict run, for a validation error only) and 3
 // (beStrict) are left out.
@@ -100,7 +100,7 @@ bool append_domain(std::string_view domain, std::string& out) {
       out.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
     }
   } else {
-    // 6.1 and 6.2: https://url.spec.whatwg.org/#domain-parser-toascii with beStrict false.
+    // 6.1 and 6.2: URL Standard #domain-parser-toascii with beStrict false.
     // Ill-formed UTF-8 would decode to U+FFFD, which ToASCII always rejects.
     if (!is_valid_utf8(domain)) return false;
     const auto ascii = unicode_to_ascii(domain);
@@ -114,7 +114,7 @@ bool append_domain(std::string_view domain, std::string& out) {
   return out.size() != start;  // 7. An empty domain is no host.
 }
 
-// https://url.spec.whatwg.org/#concept-opaque-host-parser
+// URL Standard #concept-opaque-host-parser
 std::expected<void, ParseError> parse_opaque_host(std::string_view input, std::string& out) {
   // 1. (2 and 3 only record validation errors.)
   for (char ch : input) {
@@ -127,7 +127,7 @@ std::expected<void, ParseError> parse_opaque_host(std::string_view input, std::s
   return {};
 }
 
-// https://url.spec.whatwg.org/#ends-in-a-number-checker
+// URL Standard #ends-in-a-number-checker
 bool ends_in_a_number(std::string_view input) {
   // 2 and 3. Only the last part matters, and a trailing dot leaves an empty one to drop.
   if (!input.empty() && input.back() == '.') input.remove_suffix(1);
@@ -142,7 +142,7 @@ bool ends_in_a_number(std::string_view input) {
   return all_digits || parse_ipv4_number(last).has_value();
 }
 
-// https://url.spec.whatwg.org/#concept-ipv4-parser
+// URL Standard #concept-ipv4-parser
 std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
   std::array<std::uint64_t, 4> numbers{};
   size_t count = 0;
@@ -176,7 +176,7 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
   return static_cast<std::uint32_t>(address);
 }
 
-// https://url.spec.whatwg.org/#concept-ipv6-parser
+// URL Standard #concept-ipv6-parser
 // Departs: compress is -1 for the standard's null; validation errors that are not failures
 // (6.8, a piece's leading zero) are not recorded.
 std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
@@ -289,7 +289,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
   return address;
 }
 
-// https://url.spec.whatwg.org/#concept-ipv4-serializer
+// URL Standard #concept-ipv4-serializer
 // Departs: the octets are written from the highest, appending, where the standard prepends
 // from the lowest (steps 3.1 to 3.3); the text is the same. Octet by octet into the string
 // itself: a shared buffer with dots written past to_chars' result is beyond what the compiler
@@ -303,9 +303,9 @@ void append_ipv4(std::string& out, std::uint32_t address) {
   }
 }
 
-// https://url.spec.whatwg.org/#concept-ipv6-serializer
+// URL Standard #concept-ipv6-serializer
 void append_ipv6(std::string& out, const Ipv6Address& address) {
-  // 2. https://url.spec.whatwg.org/#find-the-ipv6-address-compressed-piece-index: the first
+  // 2. URL Standard #find-the-ipv6-address-compressed-piece-index: the first
   // longest run of two or more zero pieces is written as "::" (RFC 5952). Departs: runs are
   // measured whole instead of piece by piece; -1 stands for null.
   int compress = -1;
@@ -346,8 +346,8 @@ void append_ipv6(std::string& out, const Ipv6Address& address) {
 
 }  // namespace
 
-// https://url.spec.whatwg.org/#concept-host-parser, with the host serializer
-// (https://url.spec.whatwg.org/#concept-host-serializer) folded in: the host is appended to
+// URL Standard #concept-host-parser, with the host serializer
+// (URL Standard #concept-host-serializer) folded in: the host is appended to
 // `out` in its serialised form.
 std::expected<void, ParseError> parse_host(std::string_view input, bool is_opaque,
                                            std::string& out) {
@@ -389,7 +389,7 @@ std::expected<void, ParseError> parse_host(std::string_view input, bool is_opaqu
   return {};
 }
 
-// https://url.spec.whatwg.org/#concept-domain-to-ascii with beStrict false.
+// URL Standard #concept-domain-to-ascii with beStrict false.
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
   std::string out;
   if (!append_domain(domain, out)) return std::nullopt;

@@ -36,7 +36,7 @@ constexpr uint32_t ignored_errors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_
 
 }  // namespace
 
-// https://url.spec.whatwg.org/#domain-parser-toascii with beStrict false, by ICU's UTS #46
+// URL Standard #domain-parser-toascii with beStrict false, by ICU's UTS #46
 // implementation (https://www.unicode.org/reports/tr46/#ToASCII).
 std::optional<std::string> unicode_to_ascii(std::string_view utf8) {
   const UIDNA* idna = uts46();

@@ -1,10 +1,10 @@
 // The basic URL parser of the URL Standard, state by state:
-// https://url.spec.whatwg.org/#concept-basic-url-parser
+// URL Standard #concept-basic-url-parser
 // Step numbers in the comments are the standard's, within the state named above them.
 //
 // Where this departs from the standard, throughout:
 // - The URL is written straight into its serialisation (the URL serializer,
-//   https://url.spec.whatwg.org/#concept-url-serializer, folded in): components arrive in the
+//   URL Standard #concept-url-serializer, folded in): components arrive in the
 //   order they are serialised, so the href grows at its end and path segments can be dropped
 //   again by truncating it. There is no separate buffer; a state that collects code points into
 //   the standard's buffer scans ahead to the end of its component and handles it in one go.
@@ -50,7 +50,7 @@ enum class State {
   fragment,
 };
 
-// https://url.spec.whatwg.org/#eof-code-point
+// URL Standard #eof-code-point
 constexpr int eof = -1;
 
 constexpr bool is_alpha(int c) {
@@ -66,17 +66,17 @@ constexpr char to_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
 
-// https://url.spec.whatwg.org/#windows-drive-letter
+// URL Standard #windows-drive-letter
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
-// https://url.spec.whatwg.org/#normalized-windows-drive-letter
+// URL Standard #normalized-windows-drive-letter
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_alpha(s[0]) && s[1] == ':';
 }
 
-// https://url.spec.whatwg.org/#start-with-a-windows-drive-letter
+// URL Standard #start-with-a-windows-drive-letter
 bool starts_with_windows_drive_letter(std::string_view s) {
   if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
   if (s.size() == 2) return true;
@@ -92,12 +92,12 @@ bool equals_ignoring_case(std::string_view a, std::string_view lower) {
   return true;
 }
 
-// https://url.spec.whatwg.org/#single-dot-path-segment
+// URL Standard #single-dot-path-segment
 bool is_single_dot_segment(std::string_view s) {
   return s == "." || equals_ignoring_case(s, "%2e");
 }
 
-// https://url.spec.whatwg.org/#double-dot-path-segment
+// URL Standard #double-dot-path-segment
 bool is_double_dot_segment(std::string_view s) {
   switch (s.size()) {
     case 2:
@@ -111,7 +111,7 @@ bool is_double_dot_segment(std::string_view s) {
   }
 }
 
-// https://url.spec.whatwg.org/#special-scheme
+// URL Standard #special-scheme
 bool is_special_scheme(std::string_view s) {
   return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
 }
@@ -167,7 +167,7 @@ class Parser {
   std::string_view drive_letter_;  // a drive letter the file host state hands to the path state
 };
 
-// https://url.spec.whatwg.org/#concept-basic-url-parser, steps 1 to 8; run() is step 9 and the
+// URL Standard #concept-basic-url-parser, steps 1 to 8; run() is step 9 and the
 // return of step 10.
 std::expected<Url, ParseError> Parser::parse(std::string_view input, const Url* base) {
   // 1.1 to 1.3. Leading and trailing C0 controls and spaces go.
@@ -296,7 +296,7 @@ void Parser::start_fragment() {
   url_.fragment_start_ = size();
 }
 
-// https://url.spec.whatwg.org/#shorten-a-urls-path
+// URL Standard #shorten-a-urls-path
 void Parser::shorten_path() {
   // 4, with nothing to remove.
   if (path_size_ == 0) return;
@@ -310,7 +310,7 @@ void Parser::shorten_path() {
   --path_size_;
 }
 
-// https://url.spec.whatwg.org/#path-state, step 1: the end of a segment. "." and ".." are
+// URL Standard #path-state, step 1: the end of a segment. "." and ".." are
 // resolved, a drive letter of a file URL is normalised, anything else stays as written. The
 // segment is already in the href, so "appending the buffer" means keeping it there.
 void Parser::end_path_segment(std::uint32_t segment_start, int terminator) {
@@ -342,12 +342,12 @@ void Parser::end_path_segment(std::uint32_t segment_start, int terminator) {
   }
 }
 
-// https://url.spec.whatwg.org/#concept-basic-url-parser, step 9: the state machine. After a run
+// URL Standard #concept-basic-url-parser, step 9: the state machine. After a run
 // the pointer moves on by one, or the machine stops at the end of the input.
 std::expected<void, ParseError> Parser::run() {
   for (;;) {
     switch (state_) {
-      // https://url.spec.whatwg.org/#scheme-start-state
+      // URL Standard #scheme-start-state
       case State::scheme_start:
         // 1. An ASCII alpha starts a scheme (the scheme state reads it again with the rest).
         if (is_alpha(c())) {
@@ -359,7 +359,7 @@ std::expected<void, ParseError> Parser::run() {
         }
         break;
 
-      // https://url.spec.whatwg.org/#scheme-state
+      // URL Standard #scheme-state
       case State::scheme: {
         // 1. Scheme code points, all of them in one scan.
         std::ptrdiff_t end = p_;
@@ -396,7 +396,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#no-scheme-state
+      // URL Standard #no-scheme-state
       case State::no_scheme:
         // 1. No base, or a base with an opaque path and no "#": failure.
         if (base_ == nullptr) return std::unexpected(ParseError::invalid_scheme);
@@ -423,7 +423,7 @@ std::expected<void, ParseError> Parser::run() {
         }
         break;
 
-      // https://url.spec.whatwg.org/#special-relative-or-authority-state
+      // URL Standard #special-relative-or-authority-state
       case State::special_relative_or_authority:
         if (c() == '/' && at(p_ + 1) == '/') {
           // 1.
@@ -436,7 +436,7 @@ std::expected<void, ParseError> Parser::run() {
         }
         break;
 
-      // https://url.spec.whatwg.org/#path-or-authority-state
+      // URL Standard #path-or-authority-state
       case State::path_or_authority:
         if (c() == '/') {
           // 1.
@@ -448,7 +448,7 @@ std::expected<void, ParseError> Parser::run() {
         }
         break;
 
-      // https://url.spec.whatwg.org/#relative-state
+      // URL Standard #relative-state
       case State::relative: {
         // 2. url's scheme is base's.
         set_scheme(base_->scheme());
@@ -482,7 +482,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#relative-slash-state
+      // URL Standard #relative-slash-state
       case State::relative_slash:
         if (url_.special_ && (c() == '/' || c() == '\\')) {
           // 1.
@@ -498,7 +498,7 @@ std::expected<void, ParseError> Parser::run() {
         }
         break;
 
-      // https://url.spec.whatwg.org/#special-authority-slashes-state
+      // URL Standard #special-authority-slashes-state
       case State::special_authority_slashes:
         if (c() == '/' && at(p_ + 1) == '/') {
           // 1.
@@ -510,7 +510,7 @@ std::expected<void, ParseError> Parser::run() {
         state_ = State::special_authority_ignore_slashes;
         break;
 
-      // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
+      // URL Standard #special-authority-ignore-slashes-state
       case State::special_authority_ignore_slashes:
         // 1; 2 only records a validation error.
         if (c() != '/' && c() != '\\') {
@@ -519,7 +519,7 @@ std::expected<void, ParseError> Parser::run() {
         }
         break;
 
-      // https://url.spec.whatwg.org/#authority-state
+      // URL Standard #authority-state
       // The standard collects code points until the end of the authority (step 2), taking
       // everything before each "@" as credentials (step 1). Here the whole authority is
       // scanned at once: credentials end at its last "@", the first ":" in them separates the
@@ -560,7 +560,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#host-state (without a state override, step 1 never applies)
+      // URL Standard #host-state (without a state override, step 1 never applies)
       case State::host: {
         // 4. The host runs to the end of the authority or to a ":" outside brackets.
         std::ptrdiff_t end = p_;
@@ -590,7 +590,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#port-state
+      // URL Standard #port-state
       case State::port: {
         // 1. Digits, read as they come; 2.1.2, out of range, is checked on every digit so the
         // number cannot overflow.
@@ -616,7 +616,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#file-state
+      // URL Standard #file-state
       case State::file: {
         // 1 and 2.
         set_scheme("file");
@@ -660,7 +660,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#file-slash-state
+      // URL Standard #file-slash-state
       case State::file_slash:
         // 1.
         if (c() == '/' || c() == '\\') {
@@ -685,7 +685,7 @@ std::expected<void, ParseError> Parser::run() {
         --p_;
         break;
 
-      // https://url.spec.whatwg.org/#file-host-state
+      // URL Standard #file-host-state
       case State::file_host: {
         // 2. Collect up to the end of the host (is_authority_end: a file URL is special).
         std::ptrdiff_t end = p_;
@@ -716,7 +716,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#path-start-state
+      // URL Standard #path-start-state
       case State::path_start: {
         const int ch = c();
         if (url_.special_) {
@@ -739,7 +739,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#path-state
+      // URL Standard #path-state
       case State::path: {
         // One run handles one whole segment, up to and including its terminator: step 2.3
         // (UTF-8 percent-encode with the path set) for each code point, then step 1 at the
@@ -772,7 +772,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state (the opaque path state)
+      // URL Standard #cannot-be-a-base-url-path-state (the opaque path state)
       case State::opaque_path: {
         // Steps 3 and 4 for each code point up to the query or fragment, then 1 or 2.
         std::ptrdiff_t run = p_;
@@ -807,7 +807,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#query-state
+      // URL Standard #query-state
       case State::query: {
         // 3.3 for each code point up to "#" or the end, then 2.1 and 2.2: percent-encode with
         // the special-query set or the query set (the encoding is always UTF-8, step 1).
@@ -825,7 +825,7 @@ std::expected<void, ParseError> Parser::run() {
         break;
       }
 
-      // https://url.spec.whatwg.org/#fragment-state
+      // URL Standard #fragment-state
       case State::fragment:
         // 1.3 for every code point to the end.
         append_percent_encoded(href_, rest(), fragment_set);
@@ -839,7 +839,7 @@ std::expected<void, ParseError> Parser::run() {
   return {};
 }
 
-// https://url.spec.whatwg.org/#concept-url-serializer, step 3: a URL without a host whose path
+// URL Standard #concept-url-serializer, step 3: a URL without a host whose path
 // starts with an empty segment gets "/." in front of the path, so that the path is not read back
 // as a host ("web+demo:/.//not-a-host/"). The rest of the serializer happened while parsing.
 void Parser::finish() {

@@ -1,5 +1,5 @@
 // Percent-encode sets of the URL Standard and the byte-level encoder and decoder
-// (https://url.spec.whatwg.org/#percent-encoded-bytes). Private to lib/url.
+// (URL Standard #percent-encoded-bytes). Private to lib/url.
 #pragma once
 
 #include <array>
@@ -14,7 +14,7 @@ class EncodeSet {
  public:
   constexpr bool contains(unsigned char b) const { return table_[b]; }
 
-  // https://url.spec.whatwg.org/#c0-control-percent-encode-set: C0 controls and everything
+  // URL Standard #c0-control-percent-encode-set: C0 controls and everything
   // above "~".
   static constexpr EncodeSet c0_control() {
     EncodeSet s;
@@ -35,31 +35,31 @@ class EncodeSet {
 
 // Each set as the standard builds it from the one before.
 inline constexpr EncodeSet c0_control_set = EncodeSet::c0_control();
-// https://url.spec.whatwg.org/#fragment-percent-encode-set
+// URL Standard #fragment-percent-encode-set
 inline constexpr EncodeSet fragment_set = c0_control_set.with(" \"<>`");
-// https://url.spec.whatwg.org/#query-percent-encode-set
+// URL Standard #query-percent-encode-set
 inline constexpr EncodeSet query_set = c0_control_set.with(" \"#<>");
-// https://url.spec.whatwg.org/#special-query-percent-encode-set
+// URL Standard #special-query-percent-encode-set
 inline constexpr EncodeSet special_query_set = query_set.with("'");
-// https://url.spec.whatwg.org/#path-percent-encode-set
+// URL Standard #path-percent-encode-set
 inline constexpr EncodeSet path_set = query_set.with("?^`{}");
-// https://url.spec.whatwg.org/#userinfo-percent-encode-set
+// URL Standard #userinfo-percent-encode-set
 inline constexpr EncodeSet userinfo_set = path_set.with("/:;=@[\\]|");
-// https://url.spec.whatwg.org/#component-percent-encode-set
+// URL Standard #component-percent-encode-set
 inline constexpr EncodeSet component_set = userinfo_set.with("$%&+,");
-// https://url.spec.whatwg.org/#application-x-www-form-urlencoded-percent-encode-set
+// URL Standard #application-x-www-form-urlencoded-percent-encode-set
 inline constexpr EncodeSet form_set = component_set.with("!'()~");
 
 inline constexpr char upper_hex[] = "0123456789ABCDEF";
 
-// https://url.spec.whatwg.org/#percent-encode
+// URL Standard #percent-encode
 inline void append_percent_encoded_byte(std::string& out, unsigned char b) {
   const char triplet[3] = {'%', upper_hex[b >> 4], upper_hex[b & 0xF]};
   out.append(triplet, 3);
 }
 
-// https://url.spec.whatwg.org/#string-utf-8-percent-encode, the loop of
-// https://url.spec.whatwg.org/#string-percent-encode-after-encoding (step 7.3) on UTF-8 that
+// URL Standard #string-utf-8-percent-encode, the loop of
+// URL Standard #string-percent-encode-after-encoding (step 7.3) on UTF-8 that
 // is already encoded: appends `in`, percent-encoding the bytes in `set`. Runs of bytes that need
 // no encoding are copied in one go, which is the common case. Departs: no space as "+" (7.3.1,
 // the form serializer does that itself) and no other encoding (7.4).
@@ -86,7 +86,7 @@ constexpr bool is_hex_digit(unsigned char c) {
   return hex_value(c) >= 0;
 }
 
-// https://url.spec.whatwg.org/#percent-decode: appends the percent-decoding of `in`; a "%" not
+// URL Standard #percent-decode: appends the percent-decoding of `in`; a "%" not
 // followed by two hex digits stays as it is.
 inline void append_percent_decoded(std::string& out, std::string_view in) {
   // 2.

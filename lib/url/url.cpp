@@ -18,7 +18,7 @@ std::string_view to_string(ParseError e) {
   return "unknown error";
 }
 
-// https://url.spec.whatwg.org/#default-port
+// URL Standard #default-port
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;
@@ -27,47 +27,47 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 }
 
 // The getters read the serialisation (see url.hpp), so each is the matching getter of the URL
-// API (https://url.spec.whatwg.org/#api) without its own steps.
+// API (URL Standard #api) without its own steps.
 
-// https://url.spec.whatwg.org/#concept-url-scheme
+// URL Standard #concept-url-scheme
 std::string_view Url::scheme() const {
   return std::string_view(href_).substr(0, scheme_end_);
 }
 
-// https://url.spec.whatwg.org/#dom-url-protocol
+// URL Standard #dom-url-protocol
 std::string_view Url::protocol() const {
   return std::string_view(href_).substr(0, scheme_end_ + 1);
 }
 
-// https://url.spec.whatwg.org/#dom-url-username
+// URL Standard #dom-url-username
 std::string_view Url::username() const {
   return std::string_view(href_).substr(username_start_, username_end_ - username_start_);
 }
 
-// https://url.spec.whatwg.org/#dom-url-password
+// URL Standard #dom-url-password
 std::string_view Url::password() const {
   return std::string_view(href_).substr(password_start_, password_end_ - password_start_);
 }
 
-// https://url.spec.whatwg.org/#dom-url-host
+// URL Standard #dom-url-host
 std::string_view Url::host() const {
   if (!has_host()) return {};
   return std::string_view(href_).substr(host_start_, path_start_ - host_start_);
 }
 
-// https://url.spec.whatwg.org/#dom-url-hostname
+// URL Standard #dom-url-hostname
 std::string_view Url::hostname() const {
   if (!has_host()) return {};
   return std::string_view(href_).substr(host_start_, host_end_ - host_start_);
 }
 
-// https://url.spec.whatwg.org/#dom-url-port
+// URL Standard #dom-url-port
 std::string_view Url::port() const {
   if (!port_) return {};
   return std::string_view(href_).substr(host_end_ + 1, path_start_ - host_end_ - 1);
 }
 
-// https://url.spec.whatwg.org/#dom-url-pathname (the URL path serializer)
+// URL Standard #dom-url-pathname (the URL path serializer)
 std::string_view Url::pathname() const {
   const std::uint32_t end = has_query()      ? query_start_ - 1
                             : has_fragment() ? fragment_start_ - 1
@@ -75,7 +75,7 @@ std::string_view Url::pathname() const {
   return std::string_view(href_).substr(path_start_, end - path_start_);
 }
 
-// https://url.spec.whatwg.org/#concept-url-query
+// URL Standard #concept-url-query
 std::string_view Url::query() const {
   if (!has_query()) return {};
   const std::uint32_t end =
@@ -83,27 +83,27 @@ std::string_view Url::query() const {
   return std::string_view(href_).substr(query_start_, end - query_start_);
 }
 
-// https://url.spec.whatwg.org/#dom-url-search
+// URL Standard #dom-url-search
 std::string_view Url::search() const {
   const std::string_view q = query();
   if (q.empty()) return {};
   return std::string_view(href_).substr(query_start_ - 1, q.size() + 1);
 }
 
-// https://url.spec.whatwg.org/#concept-url-fragment
+// URL Standard #concept-url-fragment
 std::string_view Url::fragment() const {
   if (!has_fragment()) return {};
   return std::string_view(href_).substr(fragment_start_);
 }
 
-// https://url.spec.whatwg.org/#dom-url-hash
+// URL Standard #dom-url-hash
 std::string_view Url::hash() const {
   if (fragment().empty()) return {};
   return std::string_view(href_).substr(fragment_start_ - 1);
 }
 
-// https://url.spec.whatwg.org/#concept-url-origin, serialised as the origin getter
-// (https://url.spec.whatwg.org/#dom-url-origin) does: "null" for an opaque origin.
+// URL Standard #concept-url-origin, serialised as the origin getter
+// (URL Standard #dom-url-origin) does: "null" for an opaque origin.
 std::string Url::origin() const {
   const std::string_view s = scheme();
   if (s == "blob") {

@@ -1,4 +1,4 @@
-// WHATWG URL Standard (https://url.spec.whatwg.org/): parsing, serialisation and component
+// The WHATWG URL Standard: parsing, serialisation and component
 // getters.
 #pragma once
 

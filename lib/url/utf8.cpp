@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 // Walks `bytes` with the Encoding Standard's UTF-8 decoder
-// (https://encoding.spec.whatwg.org/#utf-8-decoder; step numbers are its handler's).
+// (Encoding Standard #utf-8-decoder; step numbers are its handler's).
 // `on_valid(begin, end)` gets each well-formed sequence, `on_error()` each point where the
 // decoder emits U+FFFD. Departs: no code point is computed, only where sequences begin and end.
 template <typename Valid, typename Error>
@@ -62,7 +62,7 @@ void decode(std::string_view bytes, Valid on_valid, Error on_error) {
 
 }  // namespace
 
-// Whether https://encoding.spec.whatwg.org/#utf-8-decode-without-bom-or-fail would succeed.
+// Whether Encoding Standard #utf-8-decode-without-bom-or-fail would succeed.
 bool is_valid_utf8(std::string_view bytes) {
   bool ok = true;
   decode(
@@ -70,7 +70,7 @@ bool is_valid_utf8(std::string_view bytes) {
   return ok;
 }
 
-// https://encoding.spec.whatwg.org/#utf-8-decode-without-bom, re-encoded as UTF-8.
+// Encoding Standard #utf-8-decode-without-bom, re-encoded as UTF-8.
 void append_utf8_replacing(std::string& out, std::string_view bytes) {
   decode(
       bytes, [&](size_t begin, size_t end) { out.append(bytes.data() + begin, end - begin); },
