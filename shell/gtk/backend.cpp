@@ -100,7 +100,8 @@ void on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer 
   g_signal_handlers_disconnect_by_data(view, data);  // frees `first`
 }
 
-void watch_first_load(GtkWindowFacility& windows, StartupTimings* timings, HiddenCosts* hidden) {
+// Every window goes to the hidden-state keeper; the first one's first page is also watched.
+void watch_windows(GtkWindowFacility& windows, StartupTimings* timings, HiddenCosts* hidden) {
   windows.on_created([timings, hidden, seen = false](WebWindow& window) mutable {
     hidden->watch(gtk_widget_get_toplevel(GTK_WIDGET(window.web_view())), window.web_view());
     if (seen) return;
@@ -325,7 +326,7 @@ WindowFacility* GtkBackend::windows(const AppContext& ctx, const PageCallHandler
   downloads_ = std::make_unique<Downloads>(web_, services);
   windows_ = std::make_unique<GtkWindowFacility>(gtk_app_, web_, window_state_.get(), &trust_,
                                                  calls, std::move(services));
-  watch_first_load(*windows_, options_.timings, hidden_costs_.get());
+  watch_windows(*windows_, options_.timings, hidden_costs_.get());
   set_default_icon(ctx);
   return windows_.get();
 }

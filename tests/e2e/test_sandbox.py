@@ -45,6 +45,16 @@ def maps_of(pid: int) -> str:
         return ""
 
 
+def web_process_with_extension(client) -> tuple:
+    """The web process showing the page (pid, name), once the extension is loaded in it."""
+    def check():
+        for pid, name in descendants(client.pid):
+            if name.startswith("WebKitWebProces") and EXTENSION in maps_of(pid):
+                return pid, name
+        return None
+    return wait_until(check, 15, "a web process with the extension loaded")
+
+
 def bubblewrap_works() -> bool:
     bwrap = shutil.which("bwrap")
     return bool(bwrap) and bool(shutil.which("xdg-dbus-proxy")) and subprocess.run(
@@ -53,15 +63,6 @@ def bubblewrap_works() -> bool:
 
 
 class Sandbox(ClientCase):
-
-    def web_process_with_extension(self, client) -> tuple:
-        """The web process showing the page (pid, name), once the extension is loaded in it."""
-        def check():
-            for pid, name in descendants(client.pid):
-                if name.startswith("WebKitWebProces") and EXTENSION in maps_of(pid):
-                    return pid, name
-            return None
-        return wait_until(check, 15, "a web process with the extension loaded")
 
     def assert_guard_works(self, report, tag: str):
         # An in-app link that redirects out: the outside address goes to the opener and is
@@ -81,7 +82,7 @@ class Sandbox(ClientCase):
         if not bubblewrap_works():
             skip_unless_ci(self, "bubblewrap cannot make a sandbox on this machine")
         client, _, report = self.start_client()
-        pid, _ = self.web_process_with_extension(client)
+        pid, _ = web_process_with_extension(client)
         names = [name for _, name in descendants(client.pid)]
         self.assertIn("bwrap", names, "no bubblewrap around the web process")
         # The web process sees its own process namespace: the sandbox is really on.
@@ -107,7 +108,7 @@ class Sandbox(ClientCase):
                 since = self.service.mark()
                 client, _, report = self.start_client(since=since, extra_env={"PATH": path})
                 try:
-                    pid, _ = self.web_process_with_extension(client)
+                    pid, _ = web_process_with_extension(client)
                     self.assertNotIn("bwrap", [name for _, name in descendants(client.pid)])
                     self.assertEqual(os.readlink(f"/proc/{pid}/ns/pid"), os.readlink("/proc/self/ns/pid"))
                     notes = [line for line in client.proc.log_path.read_text().splitlines()

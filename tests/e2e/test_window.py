@@ -8,7 +8,7 @@ import subprocess
 
 from case import ClientCase
 from harness import TITLE, hold, wait_until
-from test_sandbox import EXTENSION, descendants, maps_of
+from test_sandbox import maps_of, web_process_with_extension
 
 STILL_RUNNING = 3.0  # how long a hidden client must stay alive to count as "kept running"
 ENGINE = "libjavascriptcoregtk-4.1.so"
@@ -102,9 +102,7 @@ class HiddenPace(ClientCase):
 
     def test_hidden_or_minimised_window_relaxes_both_processes(self):
         client, win, _ = self.start_client()
-        web = wait_until(lambda: next((pid for pid, name in descendants(client.pid)
-                                       if name.startswith("WebKitWebProces") and EXTENSION in maps_of(pid)), None),
-                         15, "the web process with the extension")
+        web, _ = web_process_with_extension(client)
         engine = allocator_period(client.pid)
         self.assertNotEqual(engine, RELAXED)
         self.assertEqual(allocator_period(web), engine)
