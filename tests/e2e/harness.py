@@ -246,6 +246,20 @@ class Service:
         """Index of the next report: pass as `since` to see only what comes later."""
         return len(self.reports())
 
+    def quiet_mark(self, quiet: float = 1.0, timeout: float = 15) -> int:
+        """mark() once no report has come for `quiet` seconds: a page's load report trails the
+        document it reports, so a mark taken as soon as the document shows may come before it."""
+        last, since = None, time.monotonic()
+
+        def check():
+            nonlocal last, since
+            n = self.mark()
+            if n != last:
+                last, since = n, time.monotonic()
+                return None
+            return (n,) if time.monotonic() - since >= quiet else None
+        return wait_until(check, timeout, "the page reports to stop", interval=0.2)[0]
+
     def wait_report(self, match, since: int = 0, timeout: float = 30, what: str = "a page report") -> dict:
         def check():
             return next((r for r in self.reports(since) if match(r)), None)

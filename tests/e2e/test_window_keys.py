@@ -251,7 +251,7 @@ class History(KeysCase):
                     self.screen.key(what, ALT)
                 wait_until(lambda: self.location() == path, 15, f"{path} after {what}")
         # At the newest entry there is nothing to go forward to; the page stays.
-        mark = self.service.mark()
+        mark = self.service.quiet_mark()
         self.screen.key("Right", ALT)
         self.screen.click(x + w - 40, y + h - 40, button=9)
         hold(lambda: self.location() == self.SECOND and not self.top_loads(mark), QUIET,
