@@ -15,6 +15,8 @@ constexpr const char* menu_path = "/MenuBar";
 constexpr const char* item_interface = "org.kde.StatusNotifierItem";
 constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
 constexpr const char* watcher_path = "/StatusNotifierWatcher";
+constexpr int registrations_after_a_drop = 3;
+constexpr guint register_again_ms = 1000;
 
 constexpr const char* introspection = R"XML(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -103,6 +105,7 @@ SniTrayIcon::SniTrayIcon(GDBusConnection* bus, TrayIconOptions options,
 
 SniTrayIcon::~SniTrayIcon() {
   if (asking_) g_cancellable_cancel(asking_.get());
+  if (register_again_id_) g_source_remove(register_again_id_);
   if (host_signal_id_) g_dbus_connection_signal_unsubscribe(bus_, host_signal_id_);
   if (watch_id_) g_bus_unwatch_name(watch_id_);
   if (name_id_) g_bus_unown_name(name_id_);
@@ -170,28 +173,64 @@ std::expected<void, std::string> SniTrayIcon::start() {
   return {};
 }
 
-void SniTrayIcon::on_watcher_appeared(GDBusConnection* bus, const gchar*, const gchar*,
-                                      gpointer data) {
+void SniTrayIcon::on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
   auto* self = static_cast<SniTrayIcon*>(data);
-  g_dbus_connection_call(bus, watcher_name, watcher_path, watcher_name,
-                         "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", self->bus_name_.c_str()), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  self->registrations_left_ = registrations_after_a_drop;
+  self->register_item();
   self->ask_for_host();
+}
+
+void SniTrayIcon::register_item() {
+  g_dbus_connection_call(bus_, watcher_name, watcher_path, watcher_name,
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
+// The watcher says an item went while its name is still on the bus: the host dropped it. GNOME's
+// AppIndicator extension does so when it fails to set an item up, which happens to an item that
+// registers while the shell is still starting (a client started at login). The watcher still
+// reports a host, so without a new registration a closed window would hide into a tray that
+// shows no icon. A few tries, a second apart: a host that always drops the item is not asked
+// for ever.
+void SniTrayIcon::item_dropped(GVariant* params) {
+  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)"))) return;
+  const gchar* item = nullptr;
+  g_variant_get(params, "(&s)", &item);
+  // Watchers name an item by the name it registered or its connection, the object path
+  // following directly or after an "@", or not at all.
+  std::string_view dropped(item);
+  if (dropped.ends_with(item_path)) {
+    dropped.remove_suffix(std::string_view(item_path).size());
+    if (dropped.ends_with('@')) dropped.remove_suffix(1);
+  }
+  if (dropped != bus_name_ && dropped != g_dbus_connection_get_unique_name(bus_)) return;
+  if (register_again_id_ || registrations_left_ <= 0) return;
+  --registrations_left_;
+  register_again_id_ = g_timeout_add(
+      register_again_ms,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<SniTrayIcon*>(data);
+        self->register_again_id_ = 0;
+        self->register_item();
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void SniTrayIcon::on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
   auto* self = static_cast<SniTrayIcon*>(data);
+  if (self->register_again_id_) g_source_remove(std::exchange(self->register_again_id_, 0));
   // An answer still on its way came from the watcher that left.
   if (self->asking_) g_cancellable_cancel(self->asking_.get());
   self->set_host(false);
 }
 
 void SniTrayIcon::on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                    const gchar* signal, GVariant*, gpointer data) {
+                                    const gchar* signal, GVariant* params, gpointer data) {
   auto* self = static_cast<SniTrayIcon*>(data);
   const std::string_view name(signal);
   if (name == "StatusNotifierHostRegistered") self->set_host(true);
+  if (name == "StatusNotifierItemUnregistered") self->item_dropped(params);
   // Another host may remain: ask rather than assume.
   if (name == "StatusNotifierHostUnregistered") self->ask_for_host();
 }

@@ -48,6 +48,8 @@ class SniTrayIcon : public TrayIcon {
   static void on_watcher_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                 const gchar*, GVariant*, gpointer);
   static void on_host_answer(GObject*, GAsyncResult*, gpointer);
+  void register_item();
+  void item_dropped(GVariant* params);
   void ask_for_host();
   void set_host(bool present);
   void emit(const char* signal, GVariant* args = nullptr);
@@ -62,6 +64,8 @@ class SniTrayIcon : public TrayIcon {
   guint name_id_ = 0;
   guint watch_id_ = 0;
   guint host_signal_id_ = 0;
+  guint register_again_id_ = 0;  // a registration after the host dropped the item
+  int registrations_left_ = 0;   // of those, for the current watcher
   bool host_ = false;
   ActivationTokens* activation_;
   // What the host sent (ProvideXdgActivationToken) just before it reports the click.

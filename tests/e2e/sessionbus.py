@@ -37,6 +37,10 @@ class Bus:
     def has_owner(self, name: str) -> bool:
         return self.call(BUS_NAME, BUS_PATH, BUS_NAME, "NameHasOwner", GLib.Variant("(s)", (name,)), "(b)")[0]
 
+    def owner(self, name: str) -> str:
+        """The unique name of the connection that owns name."""
+        return self.call(BUS_NAME, BUS_PATH, BUS_NAME, "GetNameOwner", GLib.Variant("(s)", (name,)), "(s)")[0]
+
     def wait_owner(self, name: str, timeout: float = 15, proc=None):
         def check():
             if proc is not None and not proc.alive():

@@ -2,6 +2,7 @@
 menu, the tooltip, the status line the page reports, and what each entry does."""
 
 import json
+import time
 
 from case import ClientCase
 from harness import hold, wait_until
@@ -250,4 +251,40 @@ class HostPresence(ClientCase):
         host.stop()
         caught_up()
         close_minimises("the watcher left the bus")
+        self.assertTrue(client.alive())
+
+
+class DroppedItem(ClientCase):
+    """A panel that fails to set the item up drops it while the item's name is still on the bus
+    (GNOME's AppIndicator extension does so to an item that registers while the shell starts,
+    as one started at login does). The watcher still has a panel, so a closed window would hide
+    into a tray without its icon: the client registers again, three times at most with one
+    watcher."""
+
+    def test_registers_again_after_a_drop(self):
+        client, _, _ = self.start_client()
+        name = f"org.kde.StatusNotifierItem-{client.pid}-1"
+        self.host.wait_item(name)
+
+        def registrations(since: int) -> int:
+            return sum(e["event"] == "registered" and e["name"] == name for e in self.host.events(since))
+
+        connection = self.host.bus.owner(name)
+        # Another item's drop is not the client's business.
+        mark = self.host.mark()
+        self.host.drop_item("org.kde.StatusNotifierItem-1-1")
+        hold(lambda: not registrations(mark), 2.0, "no registration for another item's drop")
+        # Each way a watcher may name the item: its bus name, alone or with the object path, or
+        # its connection and the path.
+        for item in (name, f"{name}/StatusNotifierItem", f"{connection}@/StatusNotifierItem"):
+            with self.subTest(item=item):
+                mark = self.host.mark()
+                self.host.drop_item(item)
+                wait_until(lambda: registrations(mark), 5, "the item to register again")
+        # Three drops used the client's three tries with this watcher: it asks no more.
+        mark = self.host.mark()
+        for _ in range(2):
+            self.host.drop_item(name)
+            time.sleep(1.5)  # the client would register again after a second
+        self.assertEqual(registrations(mark), 0, "registrations after drops beyond the limit")
         self.assertTrue(client.alive())

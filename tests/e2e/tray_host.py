@@ -7,7 +7,8 @@ and appends one JSON line to the file named by its argument per registration
 and per signal a registered item sends (NewToolTip, the menu's
 ItemsPropertiesUpdated and LayoutUpdated), as a panel would react to them.
 With --no-host it is a watcher that no panel has registered with (it says so
-when asked); its SetHost method lets a panel register or leave later.
+when asked); its SetHost method lets a panel register or leave later, and
+DropItem drops an item as a panel that failed to set it up.
 As a module: TrayHost starts it, and reads the item's tooltip and menu and
 clicks menu entries as a panel does, over the runner's own bus connection."""
 
@@ -41,6 +42,7 @@ INTERFACE = """<node><interface name="org.kde.StatusNotifierWatcher">
 CONTROL = "test.TrayHostControl"
 CONTROL_INTERFACE = f"""<node><interface name="{CONTROL}">
   <method name="SetHost"><arg name="present" type="b" direction="in"/></method>
+  <method name="DropItem"><arg name="item" type="s" direction="in"/></method>
 </interface></node>"""
 
 
@@ -72,6 +74,15 @@ def serve(record: Path, host: bool):
         invocation.return_value(None)
 
     def on_control(conn, sender, path, iface, method, params, invocation):
+        if method == "DropItem":
+            # As a panel that failed to set the item up: it goes from the list, its name stays.
+            (item,) = params.unpack()
+            if item in items:
+                items.remove(item)
+            conn.emit_signal(None, WATCHER_PATH, WATCHER, "StatusNotifierItemUnregistered", GLib.Variant("(s)", (item,)))
+            log({"event": "dropped", "item": item})
+            invocation.return_value(None)
+            return
         (present,) = params.unpack()
         if present != state["host"]:
             state["host"] = present
@@ -117,6 +128,11 @@ class TrayHost:
         """A panel registers with the watcher (True) or leaves it (False), and it says so."""
         from gi.repository import GLib
         self.bus.call(WATCHER, WATCHER_PATH, CONTROL, "SetHost", GLib.Variant("(b)", (present,)))
+
+    def drop_item(self, item: str):
+        """The watcher drops an item whose name is still on the bus and says so."""
+        from gi.repository import GLib
+        self.bus.call(WATCHER, WATCHER_PATH, CONTROL, "DropItem", GLib.Variant("(s)", (item,)))
 
     def stop(self):
         """The watcher leaves the bus, as when the panel that provides it ends."""
