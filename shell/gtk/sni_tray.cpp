@@ -180,18 +180,22 @@ void SniTrayIcon::on_watcher_appeared(GDBusConnection*, const gchar*, const gcha
   self->ask_for_host();
 }
 
+// The item registers by its object path, which names it by this connection. Registered by its
+// bus name, GNOME's AppIndicator extension also watches that name, and the name's first report
+// clears what the extension had read of the item: when it comes after the item's properties
+// (an item started while the shell starts, as at login), the extension drops the item or keeps
+// it without an icon. Watchers take either form; the bus name stays owned for those that look
+// for items by name.
 void SniTrayIcon::register_item() {
   g_dbus_connection_call(bus_, watcher_name, watcher_path, watcher_name,
-                         "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
-                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", item_path), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
-// The watcher says an item went while its name is still on the bus: the host dropped it. GNOME's
-// AppIndicator extension does so when it fails to set an item up, which happens to an item that
-// registers while the shell is still starting (a client started at login). The watcher still
-// reports a host, so without a new registration a closed window would hide into a tray that
-// shows no icon. A few tries, a second apart: a host that always drops the item is not asked
-// for ever.
+// The watcher says the item went while it is still on the bus: the host dropped it (one that
+// failed to set it up). The watcher still reports a host, so without a new registration a
+// closed window would hide into a tray that shows no icon. A few tries, a second apart: a host
+// that always drops the item is not asked for ever.
 void SniTrayIcon::item_dropped(GVariant* params) {
   if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(s)"))) return;
   const gchar* item = nullptr;

@@ -255,11 +255,9 @@ class HostPresence(ClientCase):
 
 
 class DroppedItem(ClientCase):
-    """A panel that fails to set the item up drops it while the item's name is still on the bus
-    (GNOME's AppIndicator extension does so to an item that registers while the shell starts,
-    as one started at login does). The watcher still has a panel, so a closed window would hide
-    into a tray without its icon: the client registers again, three times at most with one
-    watcher."""
+    """A panel that fails to set the item up drops it while the item is still on the bus. The
+    watcher still has a panel, so a closed window would hide into a tray without its icon: the
+    client registers again, three times at most with one watcher."""
 
     def test_registers_again_after_a_drop(self):
         client, _, _ = self.start_client()
@@ -267,16 +265,16 @@ class DroppedItem(ClientCase):
         self.host.wait_item(name)
 
         def registrations(since: int) -> int:
-            return sum(e["event"] == "registered" and e["name"] == name for e in self.host.events(since))
+            return len(self.host.registrations(name, since))
 
         connection = self.host.bus.owner(name)
         # Another item's drop is not the client's business.
         mark = self.host.mark()
         self.host.drop_item("org.kde.StatusNotifierItem-1-1")
         hold(lambda: not registrations(mark), 2.0, "no registration for another item's drop")
-        # Each way a watcher may name the item: its bus name, alone or with the object path, or
-        # its connection and the path.
-        for item in (name, f"{name}/StatusNotifierItem", f"{connection}@/StatusNotifierItem"):
+        # Each way a watcher may name the item: its connection and object path, with or without
+        # an "@" between them, or its bus name.
+        for item in (f"{connection}/StatusNotifierItem", f"{connection}@/StatusNotifierItem", name):
             with self.subTest(item=item):
                 mark = self.host.mark()
                 self.host.drop_item(item)

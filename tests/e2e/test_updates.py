@@ -192,8 +192,8 @@ class Install(UpdateCase):
         self.assertEqual(self.client.pid, pid, "the restart replaces the process image in place")
         # A new program, not the old one going on: it registers its tray icon anew. (A window's
         # id proves nothing: the X server may hand the new connection the same ids.)
-        wait_until(lambda: any(e["event"] == "registered" and e["name"] == f"org.kde.StatusNotifierItem-{pid}-1"
-                               for e in self.host.events(tray_mark)), 30, "the restarted program's tray icon")
+        wait_until(lambda: self.host.registrations(f"org.kde.StatusNotifierItem-{pid}-1", tray_mark), 30,
+                   "the restarted program's tray icon")
         self.assertTrue(self.client.alive())
         # The restarted program knows nothing of the update it installed.
         self.page = report["page"]
@@ -265,8 +265,8 @@ class RealPackageKit(UpdateCase):
         self.service.reset_updates()
         mark, tray_mark = self.service.mark(), self.host.mark()
         self.service.command(self.page, calls=[["desktop_update_install", {}]])
-        wait_until(lambda: any(e["event"] == "registered" and e["name"] == f"org.kde.StatusNotifierItem-{pid}-1"
-                               for e in self.host.events(tray_mark)), 90, "the restarted program's tray icon")
+        wait_until(lambda: self.host.registrations(f"org.kde.StatusNotifierItem-{pid}-1", tray_mark), 90,
+                   "the restarted program's tray icon")
         self.assertEqual(installed_version(TEST_PACKAGE), "0.2.0")
         self.assertTrue(Path(f"/usr/share/doc/{TEST_PACKAGE}").is_dir())
         self.service.wait_load("/operator", since=mark, timeout=30)

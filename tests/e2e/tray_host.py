@@ -46,6 +46,24 @@ CONTROL_INTERFACE = f"""<node><interface name="{CONTROL}">
 </interface></node>"""
 
 
+def owned_names(conn, unique: str) -> list:
+    """The well-known names a connection owns: how a test finds an item registered by path."""
+    from gi.repository import GLib
+
+    def call(method, args, reply):
+        return conn.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+                              args, GLib.VariantType(reply), 0, 5000, None).unpack()[0]
+    owned = []
+    for name in call("ListNames", None, "(as)"):
+        if not name.startswith(":"):
+            try:
+                if call("GetNameOwner", GLib.Variant("(s)", (name,)), "(s)") == unique:
+                    owned.append(name)
+            except GLib.Error:
+                pass  # gone in between
+    return owned
+
+
 def serve(record: Path, host: bool):
     from gi.repository import Gio, GLib
 
@@ -68,7 +86,8 @@ def serve(record: Path, host: bool):
             items.append(f"{name}{item_path}")
             for iface_name in (ITEM, MENU):
                 conn.signal_subscribe(sender, iface_name, None, None, None, Gio.DBusSignalFlags.NONE, on_signal)
-            log({"event": "registered", "argument": service, "sender": sender, "name": name, "path": item_path})
+            log({"event": "registered", "argument": service, "sender": sender, "name": name, "path": item_path,
+                 "names": owned_names(conn, sender)})
             conn.emit_signal(None, WATCHER_PATH, WATCHER, "StatusNotifierItemRegistered",
                              GLib.Variant("(s)", (items[-1],)))
         invocation.return_value(None)
@@ -148,11 +167,16 @@ class TrayHost:
     def mark(self) -> int:
         return len(self.events())
 
+    def registrations(self, bus_name: str, since: int = 0) -> list:
+        """Registrations of the item with this bus name, whether it registered the name or
+        registered its object path from the connection that owns the name."""
+        return [e for e in self.events(since) if e["event"] == "registered"
+                and (e["name"] == bus_name or bus_name in e.get("names", []))]
+
     def wait_item(self, bus_name: str, timeout: float = 30) -> dict:
         """Waits for the registration of the item with this bus name; the panel talks to it from then on."""
         from harness import wait_until
-        reg = wait_until(lambda: next((e for e in self.events() if e["event"] == "registered"
-                                       and e["name"] == bus_name), None), timeout,
+        reg = wait_until(lambda: next(iter(self.registrations(bus_name)), None), timeout,
                          f"the tray item {bus_name} to register with the watcher")
         self.name, self.path = reg["name"], reg["path"]
         return reg
