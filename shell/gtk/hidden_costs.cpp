@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "shell/gtk/spelling.hpp"
 #include "shell/webext/messages.hpp"
@@ -40,8 +41,7 @@ void HiddenCosts::page_ready() {
 }
 
 void HiddenCosts::minimised_by_program(GtkWidget* widget) {
-  if (Window* window = find(widget)) window->minimised = true;
-  changed();
+  set(widget, &Window::minimised, true);
 }
 
 void HiddenCosts::apply(SpellingStep step) {
@@ -80,9 +80,10 @@ void HiddenCosts::apply(SpellingStep step) {
   }
 }
 
-HiddenCosts::Window* HiddenCosts::find(GtkWidget* widget) {
+void HiddenCosts::set(GtkWidget* widget, bool Window::*fact, bool value) {
   const auto at = std::ranges::find(windows_, widget, &Window::widget);
-  return at == windows_.end() ? nullptr : &*at;
+  if (at == windows_.end() || std::exchange((*at).*fact, value) == value) return;
+  changed();
 }
 
 bool HiddenCosts::any_shown() const {
@@ -113,33 +114,26 @@ void HiddenCosts::tell_web_process(WebKitWebView* view) const {
       nullptr, nullptr, nullptr);
 }
 
-void HiddenCosts::on_map(GtkWidget* widget, gpointer data) {
-  auto* self = static_cast<HiddenCosts*>(data);
-  if (Window* window = self->find(widget)) window->mapped = true;
-  self->changed();
+void HiddenCosts::on_map(GtkWidget* widget, gpointer self) {
+  static_cast<HiddenCosts*>(self)->set(widget, &Window::mapped, true);
 }
 
-void HiddenCosts::on_unmap(GtkWidget* widget, gpointer data) {
-  auto* self = static_cast<HiddenCosts*>(data);
-  if (Window* window = self->find(widget)) window->mapped = false;
-  self->changed();
+void HiddenCosts::on_unmap(GtkWidget* widget, gpointer self) {
+  static_cast<HiddenCosts*>(self)->set(widget, &Window::mapped, false);
 }
 
 gboolean HiddenCosts::on_window_state(GtkWidget* widget, GdkEventWindowState* event,
-                                      gpointer data) {
-  auto* self = static_cast<HiddenCosts*>(data);
+                                      gpointer self) {
   // Only a change of that state counts: Wayland reports others (focus, tiling) but never it.
-  Window* window = self->find(widget);
-  if (window && (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0)
-    window->minimised = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  self->changed();
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+    static_cast<HiddenCosts*>(self)->set(
+        widget, &Window::minimised, (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0);
+  }
   return FALSE;
 }
 
-gboolean HiddenCosts::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer data) {
-  auto* self = static_cast<HiddenCosts*>(data);
-  if (Window* window = self->find(widget)) window->minimised = false;
-  self->changed();
+gboolean HiddenCosts::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer self) {
+  static_cast<HiddenCosts*>(self)->set(widget, &Window::minimised, false);
   return FALSE;
 }
 

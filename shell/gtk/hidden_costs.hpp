@@ -44,7 +44,8 @@ class HiddenCosts {
   void changed();
   void update_pace();
   void tell_web_process(WebKitWebView* view) const;
-  Window* find(GtkWidget* widget);
+  // Sets one fact of a watched window; what is shown is worked out again when it changed.
+  void set(GtkWidget* widget, bool Window::*fact, bool value);
   static void on_map(GtkWidget* widget, gpointer self);
   static void on_unmap(GtkWidget* widget, gpointer self);
   static gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer self);

@@ -47,7 +47,8 @@ CONTROL_INTERFACE = f"""<node><interface name="{CONTROL}">
 
 
 def owned_names(conn, unique: str) -> list:
-    """The well-known names a connection owns: how a test finds an item registered by path."""
+    """The item names (org.kde.StatusNotifierItem-…) a connection owns: how a test finds an
+    item registered by path."""
     from gi.repository import GLib
 
     def call(method, args, reply):
@@ -55,7 +56,7 @@ def owned_names(conn, unique: str) -> list:
                               args, GLib.VariantType(reply), 0, 5000, None).unpack()[0]
     owned = []
     for name in call("ListNames", None, "(as)"):
-        if not name.startswith(":"):
+        if name.startswith(f"{ITEM}-"):
             try:
                 if call("GetNameOwner", GLib.Variant("(s)", (name,)), "(s)") == unique:
                     owned.append(name)
