@@ -17,7 +17,7 @@ CROSS_BUILD ?= build-cross
 DEMO_BUILD ?= build-demo
 DEMO_PORT ?= 8443
 
-.PHONY: all deps configure build test test-core cross-check asan-test fuzz-build fuzz fuzz-ci e2e demo format format-check bench bench-startup bench-bridge bench-update bench-idle clean
+.PHONY: all deps configure build test test-core clang-check cross-check asan-test fuzz-build fuzz fuzz-ci e2e demo format format-check bench bench-startup bench-bridge bench-update bench-idle clean
 
 all: build
 
@@ -31,7 +31,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: WERROR = ON
-test: build format-check test-core cross-check
+test: build format-check clang-check test-core cross-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-ci WERROR=ON
 
@@ -68,6 +68,12 @@ test-core: deps
 	! grep -Eq 'pkg_config_checked_(GTK|WEBKIT|NOTIFY|SECRET|DBUSMENU|PIXBUF)' $(CORE_BUILD)/CMakeCache.txt
 	cmake --build $(CORE_BUILD) -j $(JOBS)
 	ctest --test-dir $(CORE_BUILD) --output-on-failure -j $(JOBS)
+
+# Every source of the build folder checked by clang 19 as well (syntax and warnings, with the
+# build's own flags): GCC takes some C++23 that clang does not, and the sanitizer and fuzz
+# builds use clang.
+clang-check: build
+	JOBS=$(JOBS) tools/clang-check $(BUILD)
 
 # The platform-free core (lib/, the shell without its platform folders, src/) compiled, compile
 # only, for 64-bit Windows with mingw-w64: it fails on a source that does not compile there or

@@ -73,8 +73,14 @@ class ClientCase(unittest.TestCase):
         return self.session.launch(self.bin, args, extra_env=extra_env)
 
     def start_client(self, *args, since: int = 0, extra_env: dict | None = None):
-        """Launches the client and waits until its window shows the start page."""
+        """Launches the client and waits until its window shows the start page. A client that
+        does not get there is stopped: left running, it would hold the single instance, and
+        every later launch of the case would hand its arguments to it instead of starting."""
         client = self.launch(*args, extra_env=extra_env)
-        win = client.wait_mapped()
-        report = self.service.wait_load("/operator", since=since)
+        try:
+            win = client.wait_mapped()
+            report = self.service.wait_load("/operator", since=since)
+        except BaseException:
+            client.proc.stop()
+            raise
         return client, win, report

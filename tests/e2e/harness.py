@@ -634,7 +634,26 @@ class Client:
             self._check_alive()
             w = self.mapped_windows()
             return w[0] if w else None
-        return wait_until(check, timeout, "the client's window to be shown")
+        try:
+            return wait_until(check, timeout, "the client's window to be shown")
+        except AssertionError as e:
+            raise AssertionError(f"{e}\n{self.threads()}") from None
+
+    def threads(self) -> str:
+        """Where each of the client's threads waits: what a client that shows nothing is stuck
+        on, for the case's output (CI keeps only what the run prints)."""
+        lines = []
+        for task in sorted(Path(f"/proc/{self.pid}/task").glob("*"), key=lambda t: int(t.name)):
+            def read(name):
+                try:
+                    return (task / name).read_text(errors="replace").strip()
+                except OSError:
+                    return "?"
+            state = read("stat").rsplit(")", 1)[-1].split()[:1]
+            stack = " < ".join(l.split(" ", 1)[-1].split("+")[0] for l in read("stack").splitlines()[:6])
+            lines.append(f"  thread {task.name} {read('comm')}: {''.join(state)} in {read('wchan')}"
+                         f"{f' ({stack})' if stack and stack != '?' else ''}")
+        return "the client's threads:\n" + ("\n".join(lines) if lines else "  (none left)")
 
     def wait_unmapped(self, timeout: float = 15):
         wait_until(lambda: not self.mapped_windows(), timeout, "the client's window to be hidden")

@@ -10,7 +10,7 @@ namespace {
 
 // One step of what the user and the engine do, and the line the bar shows afterwards.
 struct Step {
-  enum { start, start_empty, counted, not_found, found, next, previous } what;
+  enum What { start, start_empty, counted, not_found, found, next, previous } what;
   unsigned total = 0;  // for counted
   std::string label;
 };
@@ -21,7 +21,7 @@ struct Scenario {
 };
 
 TEST(FindMatches, FollowsSearchesCountsAndMoves) {
-  using enum decltype(Step::what);
+  using enum Step::What;
   const Scenario scenarios[] = {
       {"nothing known before the count", {{start, 0, ""}, {counted, 12, "1 von 12"}}},
       {"next and previous wrap around",
