@@ -9,6 +9,14 @@ constexpr guint match_limit = 1000;
 constexpr guint32 find_options =
     WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
+// The engine selects the current match, and with the keyboard in the field the view draws that
+// selection in the pale grey of an unfocused one; WebKitGTK's find options have no highlight of
+// their own, and the engine draws no mark on the other matches. So while the row is shown every
+// selection takes the find colour, over the page's own selection style (a user sheet's
+// !important rules win over the page's).
+constexpr const char* match_style =
+    "::selection { background-color: #ff9632 !important; color: #000000 !important; }";
+
 GtkWidget* text_button(const char* label, const char* tooltip) {
   GtkWidget* button = gtk_button_new_with_label(label);
   gtk_widget_set_tooltip_text(button, tooltip);
@@ -28,6 +36,10 @@ FindBar* FindBar::add(GtkBox* column, WebKitWebView* view) {
 FindBar::FindBar(GtkBox* column, WebKitWebView* view)
     : view_(view),
       finder_(WEBKIT_FIND_CONTROLLER(g_object_ref(webkit_web_view_get_find_controller(view)))),
+      content_(WEBKIT_USER_CONTENT_MANAGER(
+          g_object_ref(webkit_web_view_get_user_content_manager(view)))),
+      match_style_(webkit_user_style_sheet_new(match_style, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                               WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr)),
       matches_(match_limit) {
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_name(row, "find-bar");
@@ -84,23 +96,38 @@ FindBar::FindBar(GtkBox* column, WebKitWebView* view)
 
 FindBar::~FindBar() {
   g_signal_handlers_disconnect_by_data(finder_.get(), this);
+  show_current_match(false);  // the view may outlive the row
 }
 
 void FindBar::open() {
   const bool was_open = gtk_widget_get_visible(bar_);
   gtk_widget_show(bar_);
+  show_current_match(true);
   gtk_widget_grab_focus(entry_);  // selects the field's text
   if (!was_open) search();
 }
 
+// As browsers do, the last match stays selected but no longer looks like a find result: the
+// find colour goes with the row, and the view, focused again, draws the selection as any other.
 void FindBar::close() {
   if (!gtk_widget_get_visible(bar_)) return;
   gtk_widget_hide(bar_);
   webkit_find_controller_search_finish(finder_.get());
+  show_current_match(false);
   searched_.clear();
   matches_.start(true);
   show_matches();
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void FindBar::show_current_match(bool shown) {
+  if (shown == match_style_added_) return;
+  if (shown) {
+    webkit_user_content_manager_add_style_sheet(content_.get(), match_style_.get());
+  } else {
+    webkit_user_content_manager_remove_style_sheet(content_.get(), match_style_.get());
+  }
+  match_style_added_ = shown;
 }
 
 // A new text; the same text again (the field reports a change a moment after Enter searched

@@ -1,7 +1,8 @@
 // The find-in-page row above a window's page: a search field, "Zurück" and "Weiter", the
 // position among the matches ("3 von 12") and a close button. The search ignores case and
 // wraps around at the page's ends. Enter goes to the next match, Shift+Enter to the previous
-// one, Escape closes the row.
+// one, Escape closes the row. While the row is shown the current match is drawn in the find
+// colour; closed, the page keeps the last match selected, drawn as any selection.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -26,12 +27,14 @@ class FindBar {
   // Shows the row and puts the keyboard in the field, its text selected; a text kept from
   // before is searched again.
   void open();
-  // Hides the row, clears the page's highlight and gives the keyboard back to the page.
+  // Hides the row, clears the page's highlight and gives the keyboard back to the page, the
+  // last match still selected (copied by Ctrl+C, the caret goes on from it).
   void close();
 
  private:
   FindBar(GtkBox* column, WebKitWebView* view);
 
+  void show_current_match(bool shown);
   void search();
   void next();
   void previous();
@@ -43,8 +46,11 @@ class FindBar {
   static void on_counted(WebKitFindController*, guint, gpointer);
 
   WebKitWebView* view_;
-  GObjectPtr<WebKitFindController> finder_;  // held, so its handlers can be taken off here
-  GtkWidget* bar_ = nullptr;                 // the row and its lower edge, shown and hidden
+  GObjectPtr<WebKitFindController> finder_;       // held, so its handlers can be taken off here
+  GObjectPtr<WebKitUserContentManager> content_;  // held, so the style can be taken off here
+  Handle<WebKitUserStyleSheet, webkit_user_style_sheet_unref> match_style_;
+  bool match_style_added_ = false;
+  GtkWidget* bar_ = nullptr;  // the row and its lower edge, shown and hidden
   GtkWidget* entry_ = nullptr;
   GtkWidget* position_ = nullptr;
   FindMatches matches_;

@@ -2,7 +2,8 @@
 // driver.hpp):
 //   /org/vtops/e2e/WindowKeys  org.vtops.e2e.WindowKeys
 //     FindBar() -> (s json)  {"shown", "text": the field's, "label": the match line, "focus": the
-//                            GType name of the widget holding the keyboard, or ""}
+//                            GType name of the widget holding the keyboard, or "", "view": the web
+//                            view's [x, y, width, height] in the window, null without one}
 //     Zoom() -> (d)          the web view's zoom level; -1 without a view
 // Widgets are found by walking the first window that holds a web view.
 #include <gtk/gtk.h>
@@ -57,6 +58,21 @@ GtkWindow* page_window() {
   return found;
 }
 
+// Where the view is drawn in its window: the runner adds it to the window's place on the screen
+// to find what the page shows at a point of its own.
+std::string view_place_json(GtkWindow* window) {
+  GtkWidget* view =
+      find_widget(GTK_WIDGET(window), [](GtkWidget* c) { return WEBKIT_IS_WEB_VIEW(c); });
+  int x = 0;
+  int y = 0;
+  if (!view || !gtk_widget_translate_coordinates(view, GTK_WIDGET(window), 0, 0, &x, &y)) {
+    return "null";
+  }
+  return "[" + std::to_string(x) + ", " + std::to_string(y) + ", " +
+         std::to_string(gtk_widget_get_allocated_width(view)) + ", " +
+         std::to_string(gtk_widget_get_allocated_height(view)) + "]";
+}
+
 std::string find_bar_json() {
   GtkWindow* window = page_window();
   if (!window) return "null";
@@ -71,7 +87,8 @@ std::string find_bar_json() {
          vtops_e2e::json_string(entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "") +
          ", \"label\": " +
          vtops_e2e::json_string(label ? gtk_label_get_text(GTK_LABEL(label)) : "") +
-         ", \"focus\": " + vtops_e2e::json_string(focus ? G_OBJECT_TYPE_NAME(focus) : "") + "}";
+         ", \"focus\": " + vtops_e2e::json_string(focus ? G_OBJECT_TYPE_NAME(focus) : "") +
+         ", \"view\": " + view_place_json(window) + "}";
 }
 
 double zoom_level() {

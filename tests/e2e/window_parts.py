@@ -14,8 +14,8 @@ PRINT_INTERFACE = "org.vtops.e2e.Print"
 
 
 def find_bar(bus) -> dict | None:
-    """{"shown", "text", "label", "focus": GType name of the widget with the keyboard}; None
-    without a find bar."""
+    """{"shown", "text", "label", "focus": GType name of the widget with the keyboard, "view":
+    the web view's [x, y, width, height] in the window}; None without a find bar."""
     (text,) = bus.call(APP_ID, KEYS_PATH, KEYS_INTERFACE, "FindBar", None, "(s)")
     return json.loads(text)
 
