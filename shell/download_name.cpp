@@ -1,7 +1,9 @@
 #include "shell/download_name.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vt::shell {
@@ -42,24 +44,54 @@ std::optional<CodePoint> next_code_point(std::string_view text) {
   return CodePoint{value, text.substr(0, length)};
 }
 
-// Characters that make a name lie about itself or break the line it is shown on.
-bool is_dropped(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;  // C0, DEL, C1
-  // Bidirectional marks, embeddings, overrides and isolates: "x\u202Egpj.exe" shows as
-  // "xexe.jpg".
-  if (c == 0x061C || c == 0x200E || c == 0x200F) return true;
-  if (c >= 0x202A && c <= 0x202E) return true;
-  if (c >= 0x2066 && c <= 0x2069) return true;
-  return false;
+struct Range {
+  char32_t first, last;
+};
+
+constexpr bool in_ranges(char32_t c, std::span<const Range> ranges) {
+  return std::ranges::any_of(ranges, [c](Range r) { return c >= r.first && c <= r.last; });
 }
 
-bool is_space(char32_t c) {
-  return c == U' ' || c == 0xA0 || c == 0x2000 || (c > 0x2000 && c <= 0x200B) || c == 0x3000 ||
-         c == 0xFEFF;
+// Unicode's White_Space (PropList.txt, Unicode 15.0) above ASCII. The C0 and C1 members (tab,
+// line ends, NEL) are controls and dropped instead.
+constexpr Range white_space[] = {
+    {0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A}, {0x2028, 0x2029},
+    {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
+};
+
+// Unicode's Default_Ignorable_Code_Point (DerivedCoreProperties.txt, Unicode 15.0): shown as
+// nothing at all, so a run of them can stand between a name and the ending it hides. The
+// bidirectional marks, embeddings, overrides and isolates are among them ("x\u202Egpj.exe"
+// shows as "xexe.jpg").
+constexpr Range default_ignorable[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+// Characters that are neither but are drawn as empty space by design, the usual fillers of
+// "blank" names: braille pattern blank, the interlinear annotation controls (their text may be
+// hidden), the Egyptian hieroglyph blanks, the Khitan filler and the musical null notehead.
+constexpr Range blank_fillers[] = {
+    {0x2800, 0x2800}, {0xFFF9, 0xFFFB}, {0x13441, 0x13442}, {0x16FE4, 0x16FE4}, {0x1D159, 0x1D159},
+};
+
+enum class Sort { kept, dropped, space };
+
+Sort sort_of(char32_t c) {
+  if (c == U' ') return Sort::space;
+  // C0, DEL, C1: they break the line the name is shown on.
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return Sort::dropped;
+  if (c < 0x7F) return Sort::kept;
+  if (in_ranges(c, white_space)) return Sort::space;
+  if (in_ranges(c, default_ignorable) || in_ranges(c, blank_fillers)) return Sort::dropped;
+  return Sort::kept;
 }
 
-// The code points of the name, each with its bytes; invalid sequences and dropped
-// characters are left out.
+// The code points of the name, each with its bytes: invalid sequences and characters that
+// show nothing are left out, and every run of white space is one ASCII space, so that no
+// stretch of blanks can push the real ending out of sight.
 std::vector<CodePoint> clean_code_points(std::string_view text) {
   std::vector<CodePoint> out;
   while (!text.empty()) {
@@ -69,7 +101,16 @@ std::vector<CodePoint> clean_code_points(std::string_view text) {
       continue;
     }
     text.remove_prefix(cp->bytes.size());
-    if (!is_dropped(cp->value)) out.push_back(*cp);
+    switch (sort_of(cp->value)) {
+      case Sort::kept:
+        out.push_back(*cp);
+        break;
+      case Sort::space:
+        if (out.empty() || out.back().value != U' ') out.push_back({U' ', " "});
+        break;
+      case Sort::dropped:
+        break;
+    }
   }
   return out;
 }
@@ -92,23 +133,32 @@ std::string safe_download_name(std::string_view suggested) {
     suggested.remove_prefix(slash + 1);
   }
   std::vector<CodePoint> cps = clean_code_points(suggested);
+  const auto is = [&](std::size_t i, char32_t c) { return cps[i].value == c; };
   std::size_t begin = 0, end = cps.size();
   // A leading dot hides the file, a leading hyphen makes it an option to the next tool.
-  while (begin < end &&
-         (cps[begin].value == U'.' || cps[begin].value == U'-' || is_space(cps[begin].value))) {
+  while (begin < end && (is(begin, U'.') || is(begin, U'-') || is(begin, U' ')))
     ++begin;
-  }
-  while (end > begin && (cps[end - 1].value == U'.' || is_space(cps[end - 1].value)))
+  while (end > begin && (is(end - 1, U'.') || is(end - 1, U' ')))
     --end;
   if (begin == end) return "download";
 
-  std::size_t stem_end = end;
-  std::size_t extension_begin = end;
+  std::optional<std::size_t> last_dot;
   for (std::size_t i = end; i-- > begin + 1;) {
-    if (cps[i].value == U'.') {
-      if (byte_size(cps, i, end) <= max_kept_extension_bytes) extension_begin = stem_end = i;
+    if (is(i, U'.')) {
+      last_dot = i;
       break;
     }
+  }
+  // "Rechnung.pdf .jar" reads as a PDF with a note after it: the ending joins the name.
+  if (last_dot && is(*last_dot - 1, U' ')) {
+    cps.erase(cps.begin() + static_cast<std::ptrdiff_t>(*last_dot - 1));
+    --*last_dot, --end;
+  }
+
+  std::size_t stem_end = end;
+  std::size_t extension_begin = end;
+  if (last_dot && byte_size(cps, *last_dot, end) <= max_kept_extension_bytes) {
+    extension_begin = stem_end = *last_dot;
   }
   const std::size_t extension_bytes = byte_size(cps, extension_begin, end);
   std::string name;
@@ -116,8 +166,8 @@ std::string safe_download_name(std::string_view suggested) {
     if (name.size() + cps[i].bytes.size() + extension_bytes > max_download_name_bytes) break;
     name += cps[i].bytes;
   }
-  // A cut can end on what the ends of the name may not be.
-  while (extension_bytes == 0 && !name.empty() && (name.back() == '.' || name.back() == ' '))
+  // A cut can end on what the ends of the name may not be, or on a space before the ending.
+  while (!name.empty() && (name.back() == ' ' || (extension_bytes == 0 && name.back() == '.')))
     name.pop_back();
   for (std::size_t i = extension_begin; i < end; ++i)
     name += cps[i].bytes;
