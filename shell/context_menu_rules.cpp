@@ -1,5 +1,6 @@
 #include "shell/context_menu_rules.hpp"
 
+#include "shell/mail_address.hpp"
 #include "shell/window_rules.hpp"
 
 namespace vt::shell {
@@ -81,7 +82,7 @@ std::vector<ShownEntry> shown_entries(std::span<const MenuEntry> engine,
 std::optional<url::Url> outside_link(std::string_view address) {
   auto url = url::Url::parse(address);
   if (!url || !(is_web_scheme(*url) || is_mail_or_phone(*url))) return std::nullopt;
-  return std::move(*url);
+  return without_mail_attachments(*url);
 }
 
 std::string_view entry_label(MenuEntryKind kind) {

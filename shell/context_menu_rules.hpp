@@ -78,7 +78,8 @@ struct ShownEntry {
                                                     const MenuContext& context);
 
 // The address "open in the browser" hands to the system opener: the link as parsed, when it
-// is an http(s), mailto:, tel: or sms: address. Anything else a page can put in a link
+// is an http(s), mailto:, tel: or sms: address, a mail address without the attachments it
+// asks for (`without_mail_attachments`). Anything else a page can put in a link
 // (javascript:, data:, file:, the program's own schemes) is not opened.
 [[nodiscard]] std::optional<url::Url> outside_link(std::string_view address);
 

@@ -1,5 +1,7 @@
 #include "src/commands/open_external.hpp"
 
+#include "shell/mail_address.hpp"
+
 namespace vt {
 namespace {
 
@@ -15,7 +17,7 @@ shell::CommandResult desktop_open_external(shell::App& app, std::string_view url
   if (!is_openable_scheme(parsed->scheme())) {
     return std::unexpected(std::string("scheme_not_allowed"));
   }
-  app.opener().open_url(parsed->href());
+  app.opener().open_url(shell::without_mail_attachments(*parsed).href());
   return Json(nullptr);
 }
 

@@ -9,8 +9,9 @@
 namespace vt {
 
 // "invalid_url" unless `url` is an absolute URL, "scheme_not_allowed" unless its scheme is
-// https, mailto or tel; otherwise opens its serialised form and answers null whatever the
-// opener reports. Service addresses open outside too: the window is never navigated.
+// https, mailto or tel; otherwise opens its serialised form (a mail address without the
+// attachments it asks for) and answers null whatever the opener reports. Service addresses open
+// outside too: the window is never navigated.
 shell::CommandResult desktop_open_external(shell::App& app, std::string_view url);
 
 }  // namespace vt

@@ -17,6 +17,8 @@ TEST_F(OpenExternal, OpensHttpsMailtoAndTelOnlyInTheirParsedForm) {
       {"https://www.vantiro.example/operator", "", "https://www.vantiro.example/operator"},
       {"mailto:ops@vantiro.example", "", "mailto:ops@vantiro.example"},
       {"MAILTO:ops@vantiro.example?subject=Hi", "", "mailto:ops@vantiro.example?subject=Hi"},
+      {"mailto:ops@vantiro.example?Attachment=/etc/passwd&subject=Hi", "",
+       "mailto:ops@vantiro.example?subject=Hi"},
       {"tel:+4930123456", "", "tel:+4930123456"},
       {"http://example.com/", "scheme_not_allowed", ""},
       {"javascript:alert(1)", "scheme_not_allowed", ""},

@@ -159,6 +159,8 @@ TEST(ContextMenuRules, OpensInTheBrowserOnlyWebMailAndPhoneAddresses) {
       {"HTTPS://Example.ORG/a/../b", "https://example.org/b"},
       {"mailto:leitstelle@vantiro.example?subject=Hallo",
        "mailto:leitstelle@vantiro.example?subject=Hallo"},
+      {"mailto:leitstelle@vantiro.example?%41ttach=/etc/passwd&subject=Hallo",
+       "mailto:leitstelle@vantiro.example?subject=Hallo"},
       {"tel:+49301234567", "tel:+49301234567"},
       {"sms:+49301234567", "sms:+49301234567"},
       {"javascript:alert(1)", std::nullopt},
