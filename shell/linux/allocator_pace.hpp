@@ -9,9 +9,19 @@ namespace vt::shell {
 // Milliseconds between the scavenger's rounds while relaxed (the engine's own: 100).
 inline constexpr double relaxed_scavenge_period_ms = 3000;
 
+// The name the allocator exports its period under.
+inline constexpr const char* scavenge_period_symbol = "pas_scavenger_period_in_milliseconds";
+
+// Whether `address` is where a loaded object's symbol table puts a data object of exactly a
+// double's size, aligned for one. A name found at run time says nothing about what is behind
+// it: an engine that changed the variable's type must not have eight bytes written over
+// whatever it is now.
+[[nodiscard]] bool is_double_variable(const void* address);
+
 // The period is a tunable the allocator exports and reads on every round ("may be set at
-// any time"); found at run time, so an engine built without that allocator only loses the
-// saving.
+// any time"); found at run time, so an engine built without that allocator, or with the
+// variable of another type, only loses the saving. The scavenger thread reads it while this
+// writes: both are single aligned 8-byte accesses, which is all the allocator relies on.
 class AllocatorPace {
  public:
   AllocatorPace();
