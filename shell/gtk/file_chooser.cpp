@@ -1,22 +1,22 @@
 #include "shell/gtk/file_chooser.hpp"
 
-#include <algorithm>
-#include <filesystem>
+#include <cstdio>
+#include <expected>
+#include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "shell/file_choice.hpp"
+#include "shell/folder_upload.hpp"
 #include "shell/gtk/handle.hpp"
+#include "shell/linux/folder_walk.hpp"
 #include "shell/page_protocol.hpp"
 
 namespace vt::shell::gtk {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* world_name = "vantiro-ops-uploads";
 constexpr const char* handler_name = "vtopsUploadField";
@@ -113,25 +113,109 @@ void add_filters(GtkFileChooser* chooser, const AcceptedTypes& types) {
   gtk_file_chooser_set_filter(chooser, matching);
 }
 
-// Every file below `folder`, sorted; links to folders are not followed, unreadable folders
-// are skipped.
-std::vector<std::string> files_below(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    std::error_code type_error;
-    if (it->is_regular_file(type_error)) files.push_back(it->path().string());
+// A weak reference: get() gives nullptr once the object is gone.
+class WeakObject {
+ public:
+  explicit WeakObject(gpointer object) { g_weak_ref_init(&ref_, object); }
+  ~WeakObject() { g_weak_ref_clear(&ref_); }
+  WeakObject(const WeakObject&) = delete;
+  WeakObject& operator=(const WeakObject&) = delete;
+
+  template <typename T>
+  GObjectPtr<T> get() {
+    return GObjectPtr<T>(static_cast<T*>(g_weak_ref_get(&ref_)));
   }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+
+ private:
+  GWeakRef ref_;
+};
 
 struct PendingChoice {
   GObjectPtr<WebKitFileChooserRequest> request;
   FileChoice choice;
-  bool sandboxed;  // the page's process sees none of the user's folders
+  bool sandboxed;     // the page's process sees none of the user's folders
+  WeakObject viewer;  // the view that asked
 };
+
+void select_files(WebKitFileChooserRequest* request, const std::vector<std::string>& paths) {
+  std::vector<const gchar*> list;
+  for (const std::string& path : paths)
+    list.push_back(path.c_str());
+  list.push_back(nullptr);
+  webkit_file_chooser_request_select_files(request, list.data());
+}
+
+// Told in the window the user chose from, as a browser does when it will not upload a folder:
+// the user waits there for the upload, and a notification may be missed or switched off.
+void tell_refusal(WebKitWebView* view, const FolderRefusal& refusal) {
+  const std::string text = folder_refusal_text(refusal, upload_folder_limits);
+  std::fprintf(stderr, "Vantiro Ops: folder not uploaded: %s\n", text.c_str());
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  GtkWidget* dialog = gtk_message_dialog_new(
+      gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
+      GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_WARNING,
+      GTK_BUTTONS_NONE, "%s", std::string(folder_refusal_title).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), std::string(folder_refusal_title).c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_CLOSE);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* shown, gint, gpointer) {
+                     gtk_widget_destroy(GTK_WIDGET(shown));
+                   }),
+                   nullptr);
+  gtk_widget_show(dialog);
+}
+
+// A chosen folder's walk, which runs off the main thread: a large folder would hold the window
+// still. The engine's request waits unanswered meanwhile (the page sees its chooser still
+// open). Only the walk's answer is touched by the walking thread; the rest belongs to the main
+// thread, which frees the job once the walk has answered.
+struct FolderWalkJob {
+  FolderWalkJob(WebKitWebView* view, GObjectPtr<WebKitFileChooserRequest> asked, std::string path)
+      : request(std::move(asked)), viewer(view), folder(std::move(path)) {}
+
+  GObjectPtr<WebKitFileChooserRequest> request;
+  WeakObject viewer;
+  GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+  gulong on_view_destroyed = 0;
+  std::string folder;
+  std::expected<std::vector<std::string>, FolderRefusal> files;
+};
+
+void walk_in_thread(GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
+  auto* job = static_cast<FolderWalkJob*>(data);
+  job->files = walk_folder(job->folder, upload_folder_limits,
+                           [cancellable] { return g_cancellable_is_cancelled(cancellable); });
+  g_task_return_boolean(task, TRUE);
+}
+
+void on_folder_walked(GObject*, GAsyncResult*, gpointer data) {
+  std::unique_ptr<FolderWalkJob> job(static_cast<FolderWalkJob*>(data));
+  GObjectPtr<WebKitWebView> view = job->viewer.get<WebKitWebView>();
+  if (view) g_signal_handler_disconnect(view.get(), job->on_view_destroyed);
+  // The window went away meanwhile: the request goes with the job, which answers it with no
+  // file, and nobody is left to tell.
+  if (!view || g_cancellable_is_cancelled(job->cancellable.get())) return;
+  if (!job->files) {
+    webkit_file_chooser_request_cancel(job->request.get());
+    tell_refusal(view.get(), job->files.error());
+    return;
+  }
+  // An empty folder is a choice too.
+  select_files(job->request.get(), *job->files);
+}
+
+void walk_chosen_folder(WebKitWebView* view, GObjectPtr<WebKitFileChooserRequest> request,
+                        std::string folder) {
+  auto* job = new FolderWalkJob(view, std::move(request), std::move(folder));
+  job->on_view_destroyed = g_signal_connect_swapped(
+      view, "destroy", G_CALLBACK(g_cancellable_cancel), job->cancellable.get());
+  // The job is the callback's, not the task's: the task may be freed last on the walking
+  // thread, and the job's engine objects must be let go on the main thread.
+  GTask* task = g_task_new(nullptr, job->cancellable.get(), on_folder_walked, job);
+  g_task_set_task_data(task, job, nullptr);
+  g_task_run_in_thread(task, walk_in_thread);
+  g_object_unref(task);
+}
 
 std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
   std::vector<std::string> paths;
@@ -147,21 +231,16 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   WebKitFileChooserRequest* request = pending->request.get();
   std::vector<std::string> paths;
   if (response == GTK_RESPONSE_ACCEPT) paths = chosen_paths(GTK_FILE_CHOOSER(dialog));
-  // The engine lists a chosen folder in the page's process; inside the sandbox that process
-  // cannot see it, so the window hands over the folder's files instead (the page then gets
-  // no paths relative to the folder).
-  if (pending->choice == FileChoice::folder && pending->sandboxed && !paths.empty()) {
-    paths = files_below(paths.front());
-  }
-  // An empty folder is a choice too; no file at all is not.
-  if (response != GTK_RESPONSE_ACCEPT || (paths.empty() && pending->choice != FileChoice::folder)) {
+  GObjectPtr<WebKitWebView> view = pending->viewer.get<WebKitWebView>();
+  if (response != GTK_RESPONSE_ACCEPT || paths.empty() || !view) {
     webkit_file_chooser_request_cancel(request);
+  } else if (pending->choice == FileChoice::folder && pending->sandboxed) {
+    // The engine lists a chosen folder in the page's process; inside the sandbox that process
+    // cannot see it, so the window hands over the folder's files instead (the page then gets
+    // no paths relative to the folder).
+    walk_chosen_folder(view.get(), std::move(pending->request), paths.front());
   } else {
-    std::vector<const gchar*> list;
-    for (const std::string& path : paths)
-      list.push_back(path.c_str());
-    list.push_back(nullptr);
-    webkit_file_chooser_request_select_files(request, list.data());
+    select_files(request, paths);
   }
   // The dialog's last reference: it goes, and with it this handler and `pending`.
   g_object_unref(dialog);
@@ -193,7 +272,8 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
   }
   auto* pending = new PendingChoice{
       GObjectPtr<WebKitFileChooserRequest>(WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request))),
-      choice, webkit_web_context_get_sandbox_enabled(webkit_web_view_get_context(view)) != FALSE};
+      choice, webkit_web_context_get_sandbox_enabled(webkit_web_view_get_context(view)) != FALSE,
+      WeakObject(view)};
   g_signal_connect_data(
       native, "response", G_CALLBACK(on_response), pending,
       +[](gpointer data, GClosure*) { delete static_cast<PendingChoice*>(data); }, GConnectFlags{});

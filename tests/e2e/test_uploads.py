@@ -124,6 +124,33 @@ class Uploads(ClientCase):
              "the page got no file")
 
 
+    def test_a_folder_past_the_limits_gives_the_page_nothing(self):
+        """In the sandbox the window walks a chosen folder itself: one with more entries than it
+        takes is refused whole, and the user is told so in the window."""
+        if not self.sandboxed:
+            self.skipTest("without the sandbox the engine lists the folder itself")
+        large = self.session.home / "Archiv"
+        large.mkdir()
+        for i in range(10_001):
+            (large / f"{i:05}.txt").touch()
+        self.open_chooser("folder")
+        mark = self.service.mark()
+        page_driver.choose_files(self.bus, [large])
+        shown = wait_until(lambda: page_driver.open_dialogs(self.bus, "GtkMessageDialog"), 20,
+                           "the message that the folder is not uploaded")
+        self.assertEqual((shown[0]["title"], shown[0]["modal"]), ("Ordner nicht hochgeladen", True))
+        self.assertTrue(page_driver.respond(self.bus, "GtkMessageDialog", page_driver.GTK_RESPONSE_CANCEL))
+        wait_until(lambda: page_driver.open_dialogs(self.bus, "GtkMessageDialog") == [], 10, "the message to close")
+        self.assertEqual(self.service.run(self.page, "return document.getElementById('folder').files.length;"), 0)
+        self.assertFalse([r for r in self.service.reports(mark) if r.get("kind") == "files"])
+        # The field still takes a folder within the limits.
+        self.open_chooser("folder")
+        page_driver.choose_files(self.bus, [self.folder / "ordner"])
+        report = self.service.wait_report(lambda r: r.get("kind") == "files" and r.get("input") == "folder",
+                                          since=mark, what="the files of the folder field")
+        self.assertEqual(sorted(report["files"], key=lambda f: f["name"]), self.expected(["ordner"]))
+
+
 class UploadsWithoutSandbox(Uploads):
     """Where bubblewrap is missing the pages run unsandboxed; a chosen folder then keeps its
     files' paths within it."""
