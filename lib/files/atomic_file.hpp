@@ -2,8 +2,10 @@
 // implements these in its own folder (POSIX: shell/linux/atomic_file.cpp, library vt_files).
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,31 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
 // followed). On failure `partial` is removed and `target` is left as it was.
 [[nodiscard]] std::expected<void, std::string> settle_partial_file(
     const std::filesystem::path& partial, const std::filesystem::path& target);
+
+// As settle_partial_file, but nothing is ever replaced: the names `target(0)`, `target(1)`, …
+// are tried in turn, `tries` at most, each with rename_without_replacing, and the file settles
+// under the first that is free, which is the answer. On failure (no free name among them, or
+// any other) `partial` is removed and nothing else is changed.
+[[nodiscard]] std::expected<std::filesystem::path, std::string> settle_partial_file_as_new(
+    const std::filesystem::path& partial,
+    const std::function<std::filesystem::path(unsigned)>& target, unsigned tries);
+
+// Renames `from` to `to` unless something is at `to` already (a file, a folder, a link, even
+// one that leads nowhere): then nothing changes and the answer is false. Atomic: what another
+// program creates at `to` at the same moment is never replaced.
+[[nodiscard]] std::expected<bool, std::string> rename_without_replacing(
+    const std::filesystem::path& from, const std::filesystem::path& to);
+
+// What tells a file from one that takes its name later (POSIX: its device and inode).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of what `path` names, a link itself rather than what it leads to; nullopt when
+// nothing is there or it cannot be looked at.
+[[nodiscard]] std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
 
 // An exclusive advisory lock on a file, held while the object lives; the kernel drops it when
 // the process dies.

@@ -1,11 +1,15 @@
 #include "shell/gtk/downloads.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <string_view>
 
 #include "files/atomic_file.hpp"
 #include "shell/download_name.hpp"
+#include "shell/download_target.hpp"
 #include "shell/gtk/web_window.hpp"
 
 namespace vt::shell::gtk {
@@ -17,7 +21,10 @@ struct Downloads::Transfer {
   GObjectPtr<WebKitDownload> download;
   std::string name;  // the suggested name, made safe
   GObjectPtr<GtkFileChooserNative> dialog;
-  fs::path target;        // chosen by the user
+  fs::path target;  // chosen by the user
+  // The file that was at the target when the user chose it: the save dialog asked about that
+  // one, and only that one may be replaced.
+  std::optional<FileIdentity> agreed;
   fs::path partial;       // where the engine writes until the file is whole
   bool declined = false;  // the user cancelled, or the download was never allowed
   bool failed = false;
@@ -32,13 +39,26 @@ std::string download_folder() {
   return g_get_home_dir();
 }
 
-// A name of our own in the chosen folder, so the user's name never shows half a file; hidden,
-// and unguessable so that another program cannot place a link there first.
+// WebKitGTK writes a download under its destination's name with this ending added, and gives it
+// the destination's name once it is whole.
+constexpr std::string_view engine_partial_ending = ".wkdownload";
+
+// A name of our own in the chosen folder, so the user's name never shows half a file.
 fs::path partial_path(const fs::path& target) {
   std::random_device random;
-  char suffix[17];
-  std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
-  return target.parent_path() / (std::string(".vtops-download-") + suffix + ".part");
+  const std::uint64_t bits = (std::uint64_t{random()} << 32) | random();
+  return target.parent_path() / partial_download_name(bits);
+}
+
+fs::path partial_list_file(const WindowServices& services) {
+  if (services.config_dir.empty()) return {};
+  return services.config_dir / std::string(partial_downloads_file_name);
+}
+
+void log_list_problem(const std::expected<void, std::string>& result) {
+  if (!result) {
+    std::fprintf(stderr, "Vantiro Ops: partial downloads not listed: %s\n", result.error().c_str());
+  }
 }
 
 void remove_quietly(const fs::path& path) {
@@ -56,7 +76,13 @@ gboolean refuse_destination(WebKitDownload*, gchar*, gpointer) {
 }  // namespace
 
 Downloads::Downloads(WebKitWebContext* context, WindowServices services)
-    : context_(context), services_(std::move(services)) {
+    : context_(context), services_(std::move(services)), partials_(partial_list_file(services_)) {
+  // Before any download of this run has a partial file of its own.
+  if (const fs::path list = partial_list_file(services_); !list.empty()) {
+    const std::string_view endings[] = {engine_partial_ending};
+    for (const std::string& problem : remove_left_partials(list, endings).problems)
+      std::fprintf(stderr, "Vantiro Ops: partial downloads: %s\n", problem.c_str());
+  }
   g_signal_connect(context_, "download-started", G_CALLBACK(on_started), this);
 }
 
@@ -138,7 +164,10 @@ void Downloads::on_dialog_response(GtkNativeDialog* dialog, gint response, gpoin
   if (self.asking_ == t) self.asking_ = nullptr;
   if (chosen) {
     t->target = chosen.get();
+    t->agreed = file_identity(t->target);
     t->partial = partial_path(t->target);
+    // Listed before the engine creates it, so that no crash leaves it unlisted.
+    log_list_problem(self.partials_.add(t->partial));
     webkit_download_set_allow_overwrite(t->download.get(), FALSE);
     webkit_download_set_destination(t->download.get(), t->partial.c_str());
   } else {
@@ -152,6 +181,7 @@ void Downloads::on_failed(WebKitDownload*, GError* error, gpointer data) {
   auto* t = static_cast<Transfer*>(data);
   t->failed = true;
   remove_quietly(t->partial);
+  if (!t->partial.empty()) remove_quietly(t->partial.string() + std::string(engine_partial_ending));
   if (t->declined) return;
   t->owner->fail(*t, error && error->message ? error->message : "unbekannter Fehler");
 }
@@ -165,12 +195,30 @@ void Downloads::on_finished(WebKitDownload*, gpointer data) {
 }
 
 void Downloads::complete(Transfer& t) {
-  if (auto settled = settle_partial_file(t.partial, t.target); !settled) {
-    fail(t, settled.error());
+  const std::string chosen = t.target.filename().string();
+  std::expected<fs::path, std::string> saved = t.target;
+  if (t.agreed && file_identity(t.target) == t.agreed) {
+    // Still the file the user agreed to replace. (Another that takes its place between this
+    // look and the rename would be replaced: a window far too short to aim at.)
+    if (auto settled = settle_partial_file(t.partial, t.target); !settled) {
+      saved = std::unexpected(settled.error());
+    }
+  } else {
+    // Nothing was there when the user chose, or something else is now: never replaced.
+    const fs::path folder = t.target.parent_path();
+    saved = settle_partial_file_as_new(
+        t.partial,
+        [&folder, &chosen](unsigned number) {
+          return folder / numbered_download_name(chosen, number);
+        },
+        max_numbered_names);
+  }
+  if (!saved) {
+    fail(t, saved.error());
     return;
   }
   if (!services_.notifier) return;
-  const std::string file = t.target.filename().string();
+  const std::string file = download_saved_text(chosen, saved->filename().string());
   GCharPtr folder(g_filename_to_uri(t.target.parent_path().c_str(), nullptr, nullptr));
   std::string folder_uri = folder ? folder.get() : "";
   SystemOpener* opener = services_.opener;
@@ -189,6 +237,8 @@ void Downloads::fail(Transfer& t, const std::string& reason) {
 }
 
 void Downloads::forget(Transfer& t) {
+  // Settled, removed, or never created: either way no longer there.
+  if (!t.partial.empty()) log_list_problem(partials_.remove(t.partial));
   g_signal_handlers_disconnect_by_data(t.download.get(), &t);
   if (asking_ == &t) asking_ = nullptr;
   std::erase(waiting_, &t);

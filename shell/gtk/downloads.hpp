@@ -1,5 +1,9 @@
 // Saving files the service's pages offer: a native save dialog, then the file written under a
 // temporary name beside its target and renamed when whole; a notification when it is done.
+// A file that took the chosen name after the dialog asked is never replaced: the download
+// takes the next free name instead (shell/download_target.hpp). The partial files of the
+// downloads under way are listed in the configuration folder, and what a crash left of them
+// is removed at the next start.
 // Which downloads may ask at all is the window's decision (WebWindow::admits_download); every
 // other download is cancelled as it starts, before it has anywhere to write.
 #pragma once
@@ -12,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/files/partial_downloads.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/window_services.hpp"
 
@@ -45,6 +50,7 @@ class Downloads {
 
   WebKitWebContext* context_;
   WindowServices services_;
+  PartialDownloads partials_;
   std::list<std::unique_ptr<Transfer>> transfers_;
   std::deque<Transfer*> waiting_;  // for the dialog, in order
   Transfer* asking_ = nullptr;     // the one whose dialog is open

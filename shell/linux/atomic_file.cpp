@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -103,6 +104,31 @@ void remove_stale_temporaries(const fs::path& folder, std::string_view prefix) {
   }
 }
 
+// Readies a file that another writer finished for its place: a regular file (a link is not
+// followed), flushed to disk, without execute bits (a saved file is data, never a program).
+std::expected<void, std::string> prepare_partial_file(const fs::path& partial) {
+  FileDescriptor fd(::open(partial.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) return std::unexpected(failure("cannot open", partial, errno));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(failure("cannot read", partial, errno));
+  if (!S_ISREG(info.st_mode))
+    return std::unexpected(failure("not a regular file:", partial, EINVAL));
+  const mode_t kept = info.st_mode & 0666;
+  if (kept != (info.st_mode & 07777) && ::fchmod(fd.get(), kept) != 0) {
+    return std::unexpected(failure("cannot change the mode of", partial, errno));
+  }
+  if (::fsync(fd.get()) != 0) return std::unexpected(failure("cannot flush", partial, errno));
+  return {};
+}
+
+// The rename itself survives a crash only once its folder is flushed; a failure here leaves
+// the file in place all the same.
+void flush_folder_of(const fs::path& placed) {
+  FileDescriptor folder(::open(placed.parent_path().empty() ? "." : placed.parent_path().c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+}
+
 }  // namespace
 
 std::expected<std::optional<std::string>, std::string> read_file(const fs::path& path) {
@@ -195,29 +221,67 @@ std::expected<void, std::string> write_new_file(const fs::path& path, std::strin
 
 std::expected<void, std::string> settle_partial_file(const fs::path& partial,
                                                      const fs::path& target) {
-  auto give_up = [&](std::string_view what, const fs::path& path, int error) {
+  if (auto ready = prepare_partial_file(partial); !ready) {
     ::unlink(partial.c_str());
-    return std::unexpected(failure(what, path, error));
-  };
-  FileDescriptor fd(::open(partial.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.get() < 0) return give_up("cannot open", partial, errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return give_up("cannot read", partial, errno);
-  if (!S_ISREG(info.st_mode)) return give_up("not a regular file:", partial, EINVAL);
-  const mode_t kept = info.st_mode & 0666;
-  if (kept != (info.st_mode & 07777) && ::fchmod(fd.get(), kept) != 0) {
-    return give_up("cannot change the mode of", partial, errno);
+    return ready;
   }
-  if (::fsync(fd.get()) != 0) return give_up("cannot flush", partial, errno);
-  fd.close();
-  if (::rename(partial.c_str(), target.c_str()) != 0)
-    return give_up("cannot rename to", target, errno);
-  // The rename itself survives a crash only once its folder is flushed; a failure here leaves
-  // the file in place all the same.
-  FileDescriptor folder(::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) ::fsync(folder.get());
+  if (::rename(partial.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(partial.c_str());
+    return std::unexpected(failure("cannot rename to", target, error));
+  }
+  flush_folder_of(target);
   return {};
+}
+
+std::expected<fs::path, std::string> settle_partial_file_as_new(
+    const fs::path& partial, const std::function<fs::path(unsigned)>& target, unsigned tries) {
+  auto give_up = [&](std::string error) {
+    ::unlink(partial.c_str());
+    return std::unexpected(std::move(error));
+  };
+  if (auto ready = prepare_partial_file(partial); !ready) return give_up(ready.error());
+  for (unsigned number = 0; number < tries; ++number) {
+    const fs::path candidate = target(number);
+    auto placed = rename_without_replacing(partial, candidate);
+    if (!placed) return give_up(placed.error());
+    if (*placed) {
+      flush_folder_of(candidate);
+      return candidate;
+    }
+  }
+  return give_up("no free name beside " + target(0).string() + " in " + std::to_string(tries) +
+                 " tries");
+}
+
+std::expected<bool, std::string> rename_without_replacing(const fs::path& from,
+                                                          const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // Filesystems that do not take the flag (NFS, some FUSE ones) refuse it; a hard link is only
+  // ever made where nothing is, so a link and the old name's removal do the same in two steps.
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return std::unexpected(failure("cannot rename to", to, errno));
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    return std::unexpected(failure("cannot rename to", to, errno));
+  }
+  if (::unlink(from.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(to.c_str());
+    return std::unexpected(failure("cannot rename from", from, error));
+  }
+  return true;
+}
+
+std::optional<FileIdentity> file_identity(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::expected<std::optional<FileLock>, std::string> FileLock::try_take(const fs::path& path) {

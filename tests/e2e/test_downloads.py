@@ -4,6 +4,8 @@ writes nothing; the notification names the file and leads to its folder; hostile
 as safe ones."""
 
 import json
+import os
+import signal
 import stat
 from urllib.parse import quote
 
@@ -116,6 +118,34 @@ class SaveThroughTheDialog(DownloadCase):
                    10, "the question whether to replace the file")
         wait_until(lambda: target.read_bytes() == b"a;b", 20, "the file to be replaced")
         self.assertEqual(self.files(), ["umsatz.csv"])
+
+
+class LeftByACrash(DownloadCase):
+
+    def test_the_next_start_removes_what_a_crash_left(self):
+        """A download under way when the client and the engine's processes die leaves its partial
+        file behind; the next start removes it and nothing else."""
+        # The test service's event stream never ends: the download stays under way.
+        self.click_download_link(json.dumps(f"{ORIGIN}/__stream?every=0.5"), "ereignisse.txt")
+        self.wait_chooser()
+        page_driver.choose_files(self.bus, [self.downloads / "ereignisse.txt"])
+        written = wait_until(lambda: next(iter(p for p in self.downloads.iterdir()
+                                               if p.name.startswith(".vtops-download-")), None),
+                             20, "the partial file")
+        # The engine writes under the partial file's name with an ending of its own.
+        partial = written.with_name(written.name.removesuffix(".wkdownload"))
+        listed = self.session.app_config / ".partial-downloads"
+        self.assertEqual(listed.read_bytes(), f"vantiro-ops partial downloads 1\n{partial}\n".encode())
+        (self.downloads / "notizen.txt").write_text("bleibt")
+        os.killpg(self.client.pid, signal.SIGKILL)
+        self.client.proc.wait(10)
+        self.assertTrue(written.exists(), "the crash took the partial file with it: nothing to show")
+
+        self.client, self.win, _ = self.start_client(extra_env=page_driver.client_env(),
+                                                     since=self.service.mark())
+        wait_until(lambda: not written.exists(), 10, "the partial file to be removed")
+        self.assertEqual(self.files(), ["notizen.txt"])
+        self.assertFalse(listed.exists())
 
 
 class CancelAndHostileNames(DownloadCase):

@@ -228,5 +228,86 @@ TEST_F(PartialFile, FailureRemovesThePartialAndKeepsTheTarget) {
   EXPECT_EQ(read_file(target).value(), "kept");
 }
 
+// Whatever is at the new name stays as it was, the old name's file whole with it.
+TEST_F(PartialFile, ARenameWithoutReplacingRefusesEveryTakenName) {
+  const fs::path from = root / ".part-3";
+  ASSERT_TRUE(write_new_file(from, "new content", 0644));
+  put(root / "taken.txt", "old content");
+  fs::create_directory(root / "folder");
+  fs::create_symlink(root / "taken.txt", root / "link");
+  fs::create_symlink(root / "nowhere", root / "dangling");
+  for (const char* name : {"taken.txt", "folder", "link", "dangling"}) {
+    const auto renamed = rename_without_replacing(from, root / name);
+    ASSERT_TRUE(renamed) << name << ": " << renamed.error();
+    EXPECT_FALSE(*renamed) << name;
+    EXPECT_EQ(text_of(from), "new content") << name;
+  }
+  EXPECT_EQ(text_of(root / "taken.txt"), "old content");
+  EXPECT_TRUE(fs::is_directory(root / "folder"));
+  EXPECT_EQ(fs::read_symlink(root / "link"), root / "taken.txt");
+  EXPECT_EQ(fs::read_symlink(root / "dangling"), root / "nowhere");
+  EXPECT_FALSE(fs::exists(root / "nowhere"));
+
+  const auto renamed = rename_without_replacing(from, root / "free.txt");
+  ASSERT_TRUE(renamed) << renamed.error();
+  EXPECT_TRUE(*renamed);
+  EXPECT_EQ(text_of(root / "free.txt"), "new content");
+  EXPECT_FALSE(fs::exists(from));
+
+  const auto missing = rename_without_replacing(root / "absent", root / "other.txt");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().contains(root.string())) << missing.error();
+}
+
+TEST_F(PartialFile, SettlesAsNewUnderTheFirstFreeName) {
+  const auto numbered = [this](unsigned n) {
+    return root / (n == 0 ? std::string("export.csv") : "export (" + std::to_string(n) + ").csv");
+  };
+  put(root / "export.csv", "first");
+  put(root / "export (1).csv", "second");
+  const fs::path partial = root / ".part-4";
+  ASSERT_TRUE(write_new_file(partial, "third", 0755));
+  const auto settled = settle_partial_file_as_new(partial, numbered, 10);
+  ASSERT_TRUE(settled) << settled.error();
+  EXPECT_EQ(*settled, root / "export (2).csv");
+  EXPECT_EQ(text_of(root / "export (2).csv"), "third");
+  EXPECT_EQ(mode_of(root / "export (2).csv"), 0644u);
+  EXPECT_EQ(text_of(root / "export.csv"), "first");
+  EXPECT_EQ(text_of(root / "export (1).csv"), "second");
+  EXPECT_FALSE(fs::exists(partial));
+
+  // No free name among those it may try: the partial file goes, the others stay.
+  ASSERT_TRUE(write_new_file(partial, "fourth", 0644));
+  const auto refused = settle_partial_file_as_new(partial, numbered, 3);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().contains("export.csv")) << refused.error();
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_EQ(names_in(root),
+            (std::set<std::string>{"export.csv", "export (1).csv", "export (2).csv"}));
+  EXPECT_EQ(text_of(root / "export (2).csv"), "third");
+
+  // A link in the partial file's place is never settled.
+  fs::create_symlink(root / "export.csv", partial);
+  EXPECT_FALSE(settle_partial_file_as_new(partial, numbered, 10));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(partial)));
+  EXPECT_FALSE(fs::exists(root / "export (3).csv"));
+}
+
+// The same file under the same name, or another file that took the name since.
+TEST_F(PartialFile, AFileIsToldFromOneThatTookItsNameLater) {
+  const fs::path path = root / "bericht.pdf";
+  EXPECT_FALSE(file_identity(path));
+  ASSERT_TRUE(write_file_atomically(path, "asked about"));
+  const auto asked = file_identity(path);
+  ASSERT_TRUE(asked);
+  put(path, "written over in place");
+  EXPECT_EQ(file_identity(path), asked);
+  ASSERT_TRUE(write_file_atomically(path, "a new file in its place"));
+  EXPECT_NE(file_identity(path), asked);
+  // A link is itself, not what it leads to.
+  fs::create_symlink(path, root / "link.pdf");
+  EXPECT_NE(file_identity(root / "link.pdf"), file_identity(path));
+}
+
 }  // namespace
 }  // namespace vt
