@@ -124,20 +124,33 @@ bool may_download(const std::optional<url::Url>& committed, const url::Url& serv
   if (!committed || !is_web_scheme(*committed)) return false;
   const std::string origin = service.origin();
   if (committed->origin() != origin) return false;
-  if (request.user_asked) return true;
   const url::Url& address = request.address;
+  // A data: address names no maker: it is the page's own only while no other origin's frame
+  // could have made it. blob: addresses carry the origin that made them.
+  const auto made_by_page = [&] {
+    if (address.scheme() == "data") return !request.foreign_frames;
+    if (address.scheme() == "blob") return address.origin() == origin;
+    return false;
+  };
   switch (request.start) {
     case DownloadStart::main_frame_response:
-      return true;  // its navigation passed the navigation policy
+      if (is_web_scheme(address)) {
+        // Any frame may send the main frame to a service address; only the service's own
+        // pages, the user and the program may have it saved. Without fetch metadata (an
+        // address the engine does not count as trustworthy) the page's frames decide.
+        if (address.origin() != origin) return false;
+        if (!request.fetch_site) return !request.foreign_frames;
+        return *request.fetch_site == "same-origin" || *request.fetch_site == "none";
+      }
+      return made_by_page();
     case DownloadStart::frame_response:
       // A service address alone is not enough: a foreign frame may navigate itself there.
       return address.origin() == origin && request.fetch_site == "same-origin";
     case DownloadStart::direct:
-      // blob: addresses carry the origin that made them; the engine honours "download" on
-      // http(s) links of the linking document's own origin only.
-      if (address.scheme() == "data") return !request.foreign_frames;
-      if (address.scheme() == "blob" || is_web_scheme(address)) return address.origin() == origin;
-      return false;
+      // The engine honours "download" on http(s) links of the linking document's own origin
+      // only.
+      if (is_web_scheme(address)) return address.origin() == origin;
+      return made_by_page();
   }
   return false;
 }

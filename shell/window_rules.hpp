@@ -96,17 +96,19 @@ enum class DownloadStart {
 struct DownloadRequest {
   DownloadStart start = DownloadStart::direct;
   url::Url address;  // what would be saved
-  // A frame response's Sec-Fetch-Site: how the one who navigated the frame relates to it.
+  // The response's Sec-Fetch-Site: how the one who started the navigation relates to it
+  // ("none": the user or the program itself).
   std::optional<std::string_view> fetch_site;
   // The page holds (or held) a frame of another origin: a data: address names no maker.
   bool foreign_frames = false;
-  bool user_asked = false;  // the user's own save entry of the context menu
 };
 
 // Only the service's own pages save files, and only what they made themselves: the main
 // frame's document (`committed`, nullopt before any) must be on `service`'s origin, and the
 // download must come from it or a frame of the same origin. A frame of another origin (an
-// advertisement, a widget) can neither make the client ask nor write.
+// advertisement, a widget) can neither make the client ask nor write, also not by sending the
+// main frame to a file: a main-frame response is judged by its address and by who navigated.
+// The user's "save image" entry is judged as the page's own download of the image.
 [[nodiscard]] bool may_download(const std::optional<url::Url>& committed, const url::Url& service,
                                 const DownloadRequest& request);
 

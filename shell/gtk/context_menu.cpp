@@ -16,12 +16,13 @@ namespace {
 using K = MenuEntryKind;
 
 constexpr const char* open_outside_action = "vtops-open-link-outside";
+constexpr const char* save_image_action = "vtops-save-image";
 
 // What every menu of one view needs; lives as long as the view's handler.
 struct MenuServices {
   SystemOpener* opener = nullptr;
   bool developer = false;
-  MaySave may_save;
+  ImageSaving image_saving;
 };
 
 K kind_of(WebKitContextMenuItem* item) {
@@ -115,6 +116,26 @@ ItemPtr open_outside_item(SystemOpener* opener, std::string_view address) {
                                                          g_variant_new_string(href.c_str())));
 }
 
+void on_save_image(GSimpleAction*, GVariant* parameter, gpointer data) {
+  if (!parameter || !g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)) return;
+  const auto* services = static_cast<const MenuServices*>(data);
+  if (services->image_saving.save)
+    services->image_saving.save(g_variant_get_string(parameter, nullptr));
+}
+
+// The program's own entry instead of the engine's: the window learns that the user chose it
+// (the engine's entry would start the download unannounced), and only then lets that one
+// download through. The address is fixed in the entry, as the link's is.
+ItemPtr save_image_item(const MenuServices* services, std::string_view image) {
+  GObjectPtr<GSimpleAction> action(g_simple_action_new(save_image_action, G_VARIANT_TYPE_STRING));
+  g_signal_connect(action.get(), "activate", G_CALLBACK(on_save_image),
+                   const_cast<MenuServices*>(services));
+  const std::string address(image);
+  const std::string label(entry_label(K::save_image));
+  return owned(webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), label.c_str(),
+                                                         g_variant_new_string(address.c_str())));
+}
+
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
                          WebKitHitTestResult* hit, gpointer data) {
   const auto* services = static_cast<const MenuServices*>(data);
@@ -133,7 +154,8 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
   context.image = webkit_hit_test_result_context_is_image(hit) != FALSE;
   context.editable = webkit_hit_test_result_context_is_editable(hit) != FALSE;
   const gchar* image = context.image ? webkit_hit_test_result_get_image_uri(hit) : nullptr;
-  context.may_save = image && services->may_save && services->may_save(image);
+  context.may_save =
+      image && services->image_saving.may_save && services->image_saving.may_save(image);
   context.developer = services->developer;
 
   // Made before the engine's items go: a spelling guess stays the engine's own item, since
@@ -146,6 +168,8 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
       if (ItemPtr item = open_outside_item(services->opener, *context.link)) {
         items.push_back(std::move(item));
       }
+    } else if (entry.kind == K::save_image) {
+      items.push_back(save_image_item(services, image));
     } else if (entry.engine) {
       WebKitContextMenuItem* original = engine_items[*entry.engine];
       const std::string_view label = entry_label(entry.kind);
@@ -162,12 +186,14 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
 
 }  // namespace
 
-void install_context_menu(WebKitWebView* view, const WindowServices& services, MaySave may_save) {
+void install_context_menu(WebKitWebView* view, const WindowServices& services,
+                          ImageSaving image_saving) {
   // Without the engine's developer extras it offers no inspector to keep.
   if (services.developer_tools) {
     webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
   }
-  auto* state = new MenuServices{services.opener, services.developer_tools, std::move(may_save)};
+  auto* state =
+      new MenuServices{services.opener, services.developer_tools, std::move(image_saving)};
   g_signal_connect_data(
       view, "context-menu", G_CALLBACK(on_context_menu), state,
       +[](gpointer data, GClosure*) { delete static_cast<MenuServices*>(data); }, GConnectFlags{});

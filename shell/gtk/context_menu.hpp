@@ -12,13 +12,17 @@
 
 namespace vt::shell::gtk {
 
-// Whether the image at the address may be saved now: "save image as" is offered only then,
-// and an answer of true lets that one download through when the user picks the entry.
-using MaySave = std::function<bool(std::string_view image)>;
+// "Save image as": whether the image at the address may be saved now (the entry is offered
+// only then), and what choosing the entry does (the window starts that one download).
+struct ImageSaving {
+  std::function<bool(std::string_view image)> may_save;
+  std::function<void(std::string_view image)> save;
+};
 
 // Handles `view`'s context menus for as long as the view lives. Links go to
 // `services.opener`; the inspector is offered (and the engine's developer extras turned on)
 // only with `services.developer_tools`.
-void install_context_menu(WebKitWebView* view, const WindowServices& services, MaySave may_save);
+void install_context_menu(WebKitWebView* view, const WindowServices& services,
+                          ImageSaving image_saving);
 
 }  // namespace vt::shell::gtk

@@ -16,6 +16,7 @@ struct PrintMemory {
   GObjectPtr<GtkPrintSettings> settings;
   GObjectPtr<GtkPageSetup> page_setup;
   bool dialog_open = false;
+  PrintHooks hooks;
 };
 
 using SharedMemory = std::shared_ptr<PrintMemory>;
@@ -45,7 +46,9 @@ void run_dialog(WebKitWebView* view, WebKitPrintOperation* operation, SharedMemo
   const WebKitPrintOperationResponse response =
       webkit_print_operation_run_dialog(operation, parent);
   memory->dialog_open = false;
-  if (response != WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) return;
+  const bool printed = response == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT;
+  if (memory->hooks.dialog_closed) memory->hooks.dialog_closed(printed);
+  if (!printed) return;
   if (GtkPrintSettings* chosen = webkit_print_operation_get_print_settings(operation)) {
     memory->settings.reset(GTK_PRINT_SETTINGS(g_object_ref(chosen)));
   }
@@ -55,17 +58,20 @@ void run_dialog(WebKitWebView* view, WebKitPrintOperation* operation, SharedMemo
 }
 
 // Answered here rather than by the engine's own handler, so both ways to print share the
-// dialog's memory.
+// dialog's memory, and a page's request the window does not let through opens nothing.
 gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
-  if (SharedMemory memory = memory_of(view)) run_dialog(view, operation, std::move(memory));
+  SharedMemory memory = memory_of(view);
+  if (!memory || !memory->hooks.page_may_print || !memory->hooks.page_may_print()) return TRUE;
+  run_dialog(view, operation, std::move(memory));
   return TRUE;
 }
 
 }  // namespace
 
-void install_page_printing(WebKitWebView* view) {
-  g_object_set_data_full(G_OBJECT(view), memory_key,
-                         new SharedMemory(std::make_shared<PrintMemory>()),
+void install_page_printing(WebKitWebView* view, PrintHooks hooks) {
+  auto memory = std::make_shared<PrintMemory>();
+  memory->hooks = std::move(hooks);
+  g_object_set_data_full(G_OBJECT(view), memory_key, new SharedMemory(std::move(memory)),
                          [](gpointer p) { delete static_cast<SharedMemory*>(p); });
   g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr);
 }

@@ -5,11 +5,20 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 namespace vt::shell::gtk {
 
+// What the view's window says about printing: whether the page's own print() may open the
+// dialog now, and how each dialog ended (printed or dismissed).
+struct PrintHooks {
+  std::function<bool()> page_may_print;
+  std::function<void(bool printed)> dialog_closed;
+};
+
 // Takes over the view's print requests (window.print()): the dialog opens over the view's
-// window.
-void install_page_printing(WebKitWebView* view);
+// window when `hooks` let it.
+void install_page_printing(WebKitWebView* view, PrintHooks hooks);
 
 // Opens the print dialog for the view's page; nothing while one is open already.
 void print_page(WebKitWebView* view);

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/context_menu.hpp"
@@ -13,6 +14,7 @@
 #include "shell/gtk/launcher_entry.hpp"
 #include "shell/gtk/page_print.hpp"
 #include "shell/gtk/window_keys.hpp"
+#include "shell/mail_address.hpp"
 #include "shell/offline_page.hpp"
 #include "shell/webext/messages.hpp"
 #include "shell/window_rules.hpp"
@@ -21,13 +23,12 @@ namespace vt::shell::gtk {
 
 namespace {
 
-// A download the page started itself, or (`user_asked`) one the user asked for.
-DownloadRequest direct_download(url::Url address, bool user_asked) {
+// A download the page started itself.
+DownloadRequest direct_download(url::Url address) {
   return DownloadRequest{.start = DownloadStart::direct,
                          .address = std::move(address),
                          .fetch_site = std::nullopt,
-                         .foreign_frames = false,
-                         .user_asked = user_asked};
+                         .foreign_frames = false};
 }
 
 std::expected<void, std::string> gone() {
@@ -56,10 +57,6 @@ std::optional<LinkClick> link_click(WebKitNavigationAction* action) {
 
 // Where the view's window is found again (a download names only the view).
 constexpr const char* view_window_key = "vtops-web-window";
-
-// Downloads the engine did not start yet but that this window let through, at most; a page
-// that asks for many without their start is not owed them all.
-constexpr std::size_t max_let_through = 8;
 
 std::optional<std::string_view> request_header(WebKitURIRequest* request, const char* name) {
   SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
@@ -112,11 +109,9 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
   for (const auto& source : options.init_scripts)
     add_top_frame_script(content.get(), source.c_str());
   // "Save image as" goes through the window's download rule.
-  install_context_menu(view_, services_, [this](std::string_view image) {
-    if (!may_save()) return false;
-    expect_user_download(image);
-    return true;
-  });
+  install_context_menu(view_, services_,
+                       ImageSaving{[this](std::string_view image) { return may_save_image(image); },
+                                   [this](std::string_view image) { save_image(image); }});
   install_file_chooser(view_);
 
   window_ = GTK_WINDOW(gtk_application_window_new(app));
@@ -136,7 +131,11 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
   gtk_container_add(GTK_CONTAINER(window_), column);
   gtk_widget_show(column);
   gtk_widget_show(GTK_WIDGET(view_));
-  install_page_printing(view_);
+  install_page_printing(view_,
+                        PrintHooks{[self = self_] { return *self && (*self)->page_may_print(); },
+                                   [self = self_](bool printed) {
+                                     if (*self) (*self)->print_dialog_closed(printed);
+                                   }});
   install_window_keys(window_, view_, find_bar, services_.config_dir, label_);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -146,6 +145,9 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  // Before the page and the window's keys see them: what counts is that the user did something.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(on_input), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_input), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -155,6 +157,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
 }
 
 WebWindow::~WebWindow() {
+  *self_ = nullptr;
   if (window_) {
     g_object_set_data(G_OBJECT(view_), view_window_key, nullptr);
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -169,7 +172,8 @@ WebWindow* WebWindow::of(WebKitWebView* view) {
 }
 
 void WebWindow::hand_out(const url::Url& url) {
-  if (services_.opener) services_.opener->open_url(url.href());
+  // Some mail programs attach local files named by a mailto: address's own parameters.
+  if (services_.opener) services_.opener->open_url(without_mail_attachments(url).href());
 }
 
 bool WebWindow::may_download_now(DownloadRequest request) const {
@@ -177,33 +181,57 @@ bool WebWindow::may_download_now(DownloadRequest request) const {
   return may_download(committed_, first_page_, request);
 }
 
-bool WebWindow::may_save() const {
-  return committed_ && may_download(committed_, first_page_, direct_download(*committed_, true));
+void WebWindow::let_download_through(std::string_view uri) {
+  download_passes_.give(uri, DownloadPasses::Clock::now());
 }
 
-void WebWindow::let_download_through(std::string_view uri) {
-  if (downloads_let_through_.size() >= max_let_through) {
-    downloads_let_through_.erase(downloads_let_through_.begin());
+bool WebWindow::guarded() {
+  if (!guarded_ && !told_unguarded_) {
+    told_unguarded_ = true;
+    std::fprintf(stderr,
+                 "Vantiro Ops: the web-process extension did not load: pages and downloads are "
+                 "refused\n");
   }
-  downloads_let_through_.emplace_back(uri);
+  return guarded_;
 }
 
 bool WebWindow::admits_download(std::string_view uri) {
-  if (auto it = std::ranges::find(downloads_let_through_, uri);
-      it != downloads_let_through_.end()) {
-    downloads_let_through_.erase(it);
-    return true;
-  }
+  if (!guarded()) return false;
+  if (download_passes_.take(uri, DownloadPasses::Clock::now())) return true;
   auto address = url::Url::parse(uri);
-  return address && may_download_now(direct_download(std::move(*address), false));
+  return address && may_download_now(direct_download(std::move(*address)));
 }
 
-void WebWindow::expect_user_download(std::string_view uri) {
-  auto address = url::Url::parse(uri);
-  if (!address) return;
-  if (may_download_now(direct_download(std::move(*address), true))) {
-    let_download_through(uri);
-  }
+bool WebWindow::may_save_image(std::string_view image) const {
+  auto address = url::Url::parse(image);
+  return address && may_download_now(direct_download(std::move(*address)));
+}
+
+void WebWindow::save_image(std::string_view image) {
+  // Judged again: the page may have moved on since the menu opened.
+  if (!view_ || !may_save_image(image)) return;
+  let_download_through(image);
+  const std::string address(image);
+  GObjectPtr<WebKitDownload> started(webkit_web_view_download_uri(view_, address.c_str()));
+}
+
+bool WebWindow::page_may_print() const {
+  if (!window_) return false;
+  const bool own =
+      committed_ && is_web_scheme(*committed_) && committed_->origin() == first_page_.origin();
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+  const bool shown = gtk_widget_get_mapped(GTK_WIDGET(window_)) && surface &&
+                     !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
+  return print_gate_.page_may_print(own, shown, inputs_);
+}
+
+void WebWindow::print_dialog_closed(bool printed) {
+  print_gate_.dialog_closed(printed, inputs_);
+}
+
+gboolean WebWindow::on_input(GtkWidget*, GdkEvent*, gpointer data) {
+  ++static_cast<WebWindow*>(data)->inputs_;
+  return FALSE;
 }
 
 const PageOrigin& WebWindow::origin(std::string_view current) {
@@ -342,13 +370,13 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
             webkit_response_policy_decision_is_main_frame_main_resource(response_decision);
         WebKitURIRequest* request = webkit_response_policy_decision_get_request(response_decision);
         auto address = parse_uri(webkit_uri_response_get_uri(response));
-        if (address && self->may_download_now(
-                           DownloadRequest{.start = main_frame ? DownloadStart::main_frame_response
-                                                               : DownloadStart::frame_response,
-                                           .address = *address,
-                                           .fetch_site = request_header(request, "Sec-Fetch-Site"),
-                                           .foreign_frames = false,
-                                           .user_asked = false})) {
+        if (address && self->guarded() &&
+            self->may_download_now(
+                DownloadRequest{.start = main_frame ? DownloadStart::main_frame_response
+                                                    : DownloadStart::frame_response,
+                                .address = *address,
+                                .fetch_site = request_header(request, "Sec-Fetch-Site"),
+                                .foreign_frames = false})) {
           // The download names the request's address, which a redirect makes differ.
           if (const char* asked = request ? webkit_uri_request_get_uri(request) : nullptr) {
             self->let_download_through(asked);
@@ -368,6 +396,11 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
           return TRUE;
         }
         return FALSE;
+      }
+      // Without the extension nothing judged this page's requests before they left.
+      if (url && is_web_scheme(*url) && !self->guarded()) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
       }
       if (const NavigationDecision decided = main_frame_decision(url, self->navigation_handler_);
           decided != NavigationDecision::allow) {
@@ -393,6 +426,7 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   self->committed_ = parse_uri(resource ? webkit_web_resource_get_uri(resource) : nullptr);
   self->last_origin_.reset();
   self->foreign_frames_ = false;
+  self->download_passes_.clear();
 }
 
 gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
@@ -429,6 +463,10 @@ gboolean WebWindow::on_tls_errors(WebKitWebView*, gchar* failing_uri, GTlsCertif
 // The web process stopped a main-frame navigation before its request left, because the
 // address belongs to the system opener. The window's own policy decides again and opens it.
 gboolean WebWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (webext::guard_ready_message == webkit_user_message_get_name(message)) {
+    static_cast<WebWindow*>(data)->guarded_ = true;
+    return TRUE;
+  }
   if (webext::foreign_frame_message == webkit_user_message_get_name(message)) {
     static_cast<WebWindow*>(data)->foreign_frames_ = true;
     return TRUE;
@@ -491,6 +529,7 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEvent* event, gpointer data) {
 
 void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
+  *self->self_ = nullptr;
   if (self->view_) g_object_set_data(G_OBJECT(self->view_), view_window_key, nullptr);
   WindowEvent event{WindowEvent::Kind::destroyed};
   self->emit(event);

@@ -4,15 +4,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "shell/command.hpp"
+#include "shell/download_passes.hpp"
 #include "shell/facilities/window.hpp"
 #include "shell/gtk/window_services.hpp"
+#include "shell/print_gate.hpp"
 #include "shell/window_rules.hpp"
 
 namespace vt::shell::gtk {
@@ -45,13 +49,9 @@ class WebWindow : public Window {
   static WebWindow* of(WebKitWebView* view);
 
   // Whether a download that just started for `uri` may ask where to save it: one this window
-  // let through at its response, one the user asked for, or one the page itself started
-  // (window rules, may_download). Each let-through counts once.
+  // let through at its response, one the user chose in the window's menu, or one the page
+  // itself started (window rules, may_download).
   [[nodiscard]] bool admits_download(std::string_view uri);
-  // The user asked to save `uri` (an image, a link) through the window's own menu.
-  void expect_user_download(std::string_view uri);
-  // Whether the page shown now may save files at all.
-  [[nodiscard]] bool may_save() const;
 
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
@@ -82,10 +82,20 @@ class WebWindow : public Window {
 
   void emit(WindowEvent& event);
   void let_download_through(std::string_view uri);
+  // "Save image as": offered when the page itself may save the image; chosen, that one
+  // download is let through.
+  [[nodiscard]] bool may_save_image(std::string_view image) const;
+  void save_image(std::string_view image);
+  // Whether the page's own print() may open the dialog now (PrintGate).
+  [[nodiscard]] bool page_may_print() const;
+  void print_dialog_closed(bool printed);
+  static gboolean on_input(GtkWidget*, GdkEvent*, gpointer);
   // The navigation handler's open_external: the address goes to the system opener (a
   // failure is dropped) and the window stays where it is.
   void hand_out(const url::Url& url);
   bool may_download_now(DownloadRequest request) const;
+  // Whether the page's process runs the extension; says once on stderr when it does not.
+  bool guarded();
 
   std::string label_;
   NavigationHandler navigation_handler_;
@@ -97,7 +107,15 @@ class WebWindow : public Window {
   std::optional<url::Url> program_load_;  // the latest load the program itself asked for
   url::Url first_page_;                   // the service whose pages may save files
   bool foreign_frames_ = false;           // the committed document holds a foreign frame
-  std::vector<std::string> downloads_let_through_;                 // see admits_download()
+  // The web process's extension said it guards the page; until then the window refuses what
+  // the extension would have judged (main-frame pages, downloads).
+  bool guarded_ = false;
+  bool told_unguarded_ = false;     // said so on stderr once
+  DownloadPasses download_passes_;  // see admits_download()
+  PrintGate print_gate_;
+  std::uint64_t inputs_ = 0;  // key and button presses in the window, for print_gate_
+  // This window while it lives, for callbacks that may outlast it (a print dialog's loop).
+  std::shared_ptr<WebWindow*> self_ = std::make_shared<WebWindow*>(this);
   std::optional<std::pair<std::string, PageOrigin>> last_origin_;  // see origin()
   std::vector<std::function<void(WindowEvent&)>> handlers_;
   int last_x_ = -1, last_y_ = -1, last_width_ = -1, last_height_ = -1;  // last configure

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/handle.hpp"
+#include "shell/webext/frame_watch.hpp"
 #include "shell/webext/messages.hpp"
 
 namespace vt::shell::webext {
@@ -39,6 +40,18 @@ bool is_main_frame_document(WebKitWebPage* page, WebKitURIRequest* request,
   return address && std::strcmp(address, page_uri) == 0;
 }
 
+// A frame's own document (its first request or a redirect hop); an object or embed element
+// may hold a document too.
+bool is_frame_document(WebKitURIRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* dest = headers ? soup_message_headers_get_one(headers, "Sec-Fetch-Dest") : nullptr;
+  if (!dest) return false;
+  for (const char* kind : {"iframe", "frame", "object", "embed"}) {
+    if (std::strcmp(dest, kind) == 0) return true;
+  }
+  return false;
+}
+
 // Cancelling the request alone makes the frame commit an empty page; stopping the frame's
 // load first keeps the current page and ends the navigation as cancelled.
 void stop_main_frame(WebKitWebPage* page, WebKitScriptWorld* world) {
@@ -55,8 +68,11 @@ void stop_main_frame(WebKitWebPage* page, WebKitScriptWorld* world) {
 
 gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
                          WebKitURIResponse* redirected, gpointer data) {
-  if (!is_main_frame_document(page, request, redirected)) return FALSE;
   const char* uri = webkit_uri_request_get_uri(request);
+  if (!is_main_frame_document(page, request, redirected)) {
+    if (is_frame_document(request)) note_frame_request(page, uri);
+    return FALSE;
+  }
   if (!uri) return FALSE;
   auto* guard = static_cast<Guard*>(data);
   const NavigationDecision decision = guard->policy(uri);
@@ -72,6 +88,9 @@ gboolean on_send_request(WebKitWebPage* page, WebKitURIRequest* request,
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer data) {
   g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), data);
+  WebKitUserMessage* ready =
+      webkit_user_message_new(std::string(guard_ready_message).c_str(), nullptr);
+  webkit_web_page_send_message_to_view(page, ready, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

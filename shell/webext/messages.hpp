@@ -13,6 +13,11 @@ inline constexpr std::string_view open_external_message = "vtops-open-external";
 // frame's (no parameters). Holds until the main frame's next document.
 inline constexpr std::string_view foreign_frame_message = "vtops-foreign-frame";
 
+// Web process → window: the extension guards the page (no parameters), sent when the page is
+// made in the process, before any of its requests. A window that never hears it refuses what
+// the extension would have judged.
+inline constexpr std::string_view guard_ready_message = "vtops-guard-ready";
+
 // Window → web process: whether no window of the program is shown (boolean parameter). The
 // extension sets the web process's allocator pace (shell/linux/allocator_pace.hpp) by it.
 inline constexpr std::string_view hidden_message = "vtops-hidden";

@@ -3,6 +3,8 @@ nested bridge calls, downloads from a third-party frame, a crafted window-state 
 client stays up, answers its operator page as before, saves nothing and stays on screen."""
 
 import json
+import shutil
+from pathlib import Path
 from urllib.parse import quote
 
 import page_driver
@@ -127,7 +129,8 @@ class OversizedCalls(HostileCase):
 class Downloads(HostileCase):
     """A frame of another origin can neither save a file nor make the client ask where to."""
 
-    NAMES = ["report.pdf.desktop", "run.sh", "shown.html", "linked.sh", "blob.sh", "data.sh", "top.pdf.desktop"]
+    NAMES = ["report.pdf.desktop", "run.sh", "shown.html", "linked.sh", "blob.sh", "data.sh", "top.pdf.desktop",
+             "top.sh", "srcdoc.sh", "download"]
 
     def setUp(self):
         super().setUp()
@@ -155,12 +158,107 @@ class Downloads(HostileCase):
     def no_dialog(self) -> bool:
         return not page_driver.open_dialogs(self.bus, "GtkFileChooserDialog")
 
-    def test_third_party_frame_saves_nothing(self):
+    def open_with_driver(self):
         self.bus = Bus(self.session)
         self.addCleanup(self.bus.close)
         self.client, self.win, report = self.start_client(extra_env=page_driver.client_env(),
                                                           since=self.service.mark())
         self.page = report["page"]
+
+    def frame_page(self, inner: str, store: bool = False) -> int:
+        """Loads an operator page framing `inner` (`store`: one the engine may keep in its
+        back/forward cache); returns the mark before."""
+        mark = self.service.mark()
+        self.go(f"{ORIGIN}/operator/t/frame?{'store&' if store else ''}src={quote(inner, safe='')}")
+        self.service.wait_report(lambda r: r.get("kind") == "load" and r.get("top") is False and r["href"] == inner,
+                                 since=mark, what="the frame to load")
+        return mark
+
+    def save_data_link(self):
+        """The service's own page saves a file it made as a data: address, by script."""
+        page_driver.run(self.bus, """
+          const a = Object.assign(document.createElement("a"),
+                                  {href: "data:text/x-sh,echo%20saved", download: "data.sh"});
+          document.body.appendChild(a);
+          a.click();
+          return true;""")
+
+    def assert_no_dialog(self, what: str):
+        hold(self.no_dialog, QUIET, f"no save dialog {what}")
+
+    def test_third_party_frame_sends_the_top_to_a_file(self):
+        self.open_with_driver()
+        inner = f"https://localhost:{ALT_PORT}/operator/t/frame_top_download?service={quote(ORIGIN, safe='')}"
+        framing = f"{ORIGIN}/operator/t/frame?src={quote(inner, safe='')}"
+        self.frame_page(inner)
+        left, top, width, height = self.service.run(
+            self.page, "const r = document.getElementById('frame').getBoundingClientRect();"
+                       " return [r.left, r.top, r.width, r.height];")
+        x, y, _, _ = self.session.screen.geometry(self.win)
+        # A data: file by script, the same by a link aimed at the top, a service export.
+        for way in range(3):
+            with self.subTest(way=way):
+                mark = self.service.mark()
+                self.session.screen.click(x + int(left + width / 2), y + int(top + height / 2))
+                self.service.wait_report(lambda r: r.get("kind") == "top-tried" and r.get("way") == way,
+                                         since=mark, what="the frame's click to send the top away")
+                self.assert_no_dialog("for a file the frame sent the top to")
+        self.assert_nothing_saved()
+        # The page stayed, with its bridge.
+        self.assertEqual(self.service.run(self.page, "return location.href;"), framing)
+        self.assertTrue(self.client.alive())
+        self.info_answers()
+
+    def test_frames_without_an_origin_of_their_own_count_as_foreign(self):
+        self.open_with_driver()
+        # The page's own data: file asks, while no other origin's frame is there.
+        self.save_data_link()
+        wait_until(lambda: not self.no_dialog(), 15, "the save dialog for the page's own file")
+        page_driver.respond(self.bus, "GtkFileChooserDialog", page_driver.GTK_RESPONSE_CANCEL)
+        wait_until(self.no_dialog, 10, "the dialog to close")
+
+        # A sandboxed document the page wrote itself (an opaque origin) saves a data: file.
+        mark = self.service.mark()
+        self.go(f"{ORIGIN}/operator/t/hidden_frames?kind=srcdoc")
+        self.service.wait_report(lambda r: r.get("kind") == "frame-tried", since=mark,
+                                 what="the sandboxed frame's download")
+        self.assert_no_dialog("for a sandboxed frame's data: file")
+
+        # A frame of another origin that runs no script; the page's own data: file afterwards.
+        inner = f"https://localhost:{ALT_PORT}/operator/t/frame_probe"
+        mark = self.service.mark()
+        self.go(f"{ORIGIN}/operator/t/hidden_frames?kind=scriptless&src={quote(inner, safe='')}")
+        self.service.wait_report(lambda r: r.get("kind") == "frame-ready", since=mark, what="the frame")
+        self.save_data_link()
+        self.assert_no_dialog("for a data: file beside a scriptless foreign frame")
+        self.assert_nothing_saved()
+
+    def test_a_page_back_from_the_history_cache_keeps_its_foreign_frame(self):
+        # Pages the engine may keep in its back/forward cache: stored, and without the probe's
+        # requests in flight; driven through the driver module alone.
+        self.open_with_driver()
+        inner = f"https://localhost:{ALT_PORT}/operator/t/frame_probe?quiet"
+        framing = f"{ORIGIN}/operator/t/frame?store&quiet&src={quote(inner, safe='')}"
+
+        def visit(url: str, how: str):
+            page_driver.run(self.bus, f"{how}; return true;")
+            wait_until(lambda: page_driver.run(self.bus, "return document.readyState === 'complete' && location.href;")
+                       == url, 15, f"{url} in the window")
+
+        visit(framing, f"location.href = {json.dumps(framing)}")
+        hold(lambda: True, 1, "the frame to settle")
+        page_driver.run(self.bus, "addEventListener('pageshow', (e) => { window.vtRestored = e.persisted; });"
+                                  " return true;")
+        visit(f"{ORIGIN}/operator/t/find?store&quiet", f"location.href = '{ORIGIN}/operator/t/find?store&quiet'")
+        visit(framing, "history.back()")
+        restored = page_driver.run(self.bus, "return window.vtRestored === true;")
+        print(f"  the framing page came back {'from the back/forward cache' if restored else 'by a new load'}")
+        self.save_data_link()
+        self.assert_no_dialog("for a data: file beside the foreign frame after going back")
+        self.assert_nothing_saved()
+
+    def test_third_party_frame_saves_nothing(self):
+        self.open_with_driver()
         inner = f"https://localhost:{ALT_PORT}/operator/t/frame_downloads"
         mark = self.service.mark()
         self.go(f"{ORIGIN}/operator/t/frame?src={quote(inner, safe='')}")
@@ -219,3 +317,35 @@ class CraftedWindowState(HostileCase):
                 saved = json.loads(state.read_text())["main"]
                 self.assertLessEqual(saved["width"], width)
                 self.assertLessEqual(saved["height"], height)
+
+
+class WithoutTheExtension(HostileCase):
+    """The web-process extension judges every page's requests before they leave and tells
+    which frames are foreign. A client whose extension is missing or does not load shows no
+    page and saves nothing, and says why."""
+
+    def copy_client(self, extension: bytes | None) -> Path:
+        folder = self.session.root / "program"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
+        program = folder / self.bin.name
+        shutil.copy2(self.bin, program)
+        if extension is not None:
+            (folder / "web-extensions").mkdir()
+            (folder / "web-extensions" / "vtops-navigation-guard.so").write_bytes(extension)
+        return program
+
+    def test_missing_or_broken_extension_shows_no_page(self):
+        for what, extension in (("missing", None), ("not a library", b"\x7fELF broken")):
+            with self.subTest(what):
+                mark = self.service.mark()
+                client = self.session.launch(self.copy_client(extension), name=f"client-{what.split()[0]}")
+                try:
+                    wait_until(lambda: "did not load: pages and downloads are refused"
+                               in client.proc.log_path.read_text(errors="replace"), 30,
+                               "the client to say it refuses pages")
+                    hold(lambda: not [r for r in self.service.reports(mark) if r.get("kind") == "load"],
+                         QUIET, "no page of the service shows")
+                    self.assertTrue(client.proc.alive(), "the client ended")
+                finally:
+                    client.proc.stop()

@@ -5,11 +5,13 @@ bar, the view's zoom level and the print dialog."""
 
 import json
 import shutil
+from collections import Counter
+from urllib.parse import quote
 
 import page_driver
 import window_parts
 from case import ClientCase
-from harness import ORIGIN, TITLE, hold, wait_until
+from harness import ALT_PORT, ORIGIN, TITLE, hold, wait_until
 from sessionbus import Bus
 
 FIND_PAGE = f"{ORIGIN}/operator/t/find"
@@ -318,6 +320,75 @@ class FindInPage(KeysCase):
         self.screen.type_text("birne")  # the text was selected: typed over
         self.wait_label("1 von 1", "a word the page has once")
 
+    FIND_COLOUR = (255, 150, 50)  # the current match's background while the bar is open
+
+    def word_box(self, ident: str) -> tuple[int, int, int, int]:
+        """Where the screen shows the text of the page's element `ident`: (x, y, width, height),
+        a pixel inside its edges."""
+        x, y, _, _ = self.screen.geometry(self.win)
+        view_x, view_y, _, _ = self.bar()["view"]
+        left, top, width, height = page_driver.run(self.bus, f"""
+          const range = document.createRange();
+          range.selectNodeContents(document.getElementById({json.dumps(ident)}));
+          const box = range.getBoundingClientRect();
+          return [box.left, box.top, box.width, box.height];""")
+        return (x + view_x + int(left) + 1, y + view_y + int(top) + 1, int(width) - 2, int(height) - 2)
+
+    def view_box(self) -> tuple[int, int, int, int]:
+        x, y, _, _ = self.screen.geometry(self.win)
+        view_x, view_y, width, height = self.bar()["view"]
+        return (x + view_x, y + view_y, width, height)
+
+    def background_of(self, ident: str) -> tuple[int, int, int]:
+        """The colour most of the word's box shows now: its background (the letters are fewer)."""
+        img = self.screen.screenshot()
+        x, y, width, height = self.word_box(ident)
+        return Counter(img.pixel(px, py) for py in range(y, y + height) for px in range(x, x + width)
+                       ).most_common(1)[0][0]
+
+    def wait_background(self, ident: str, wanted: tuple[int, int, int], what: str):
+        shown = None
+
+        def matches() -> bool:
+            nonlocal shown
+            shown = self.background_of(ident)
+            return all(abs(a - b) <= 8 for a, b in zip(shown, wanted))
+        try:
+            wait_until(matches, 10, what)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; the word's background is {shown}, not {wanted}") from None
+
+    def test_current_match_stands_out_and_closing_clears_it(self):
+        self.open_client()
+        self.go(FIND_PAGE)
+        # A page that styles its own selection, as an operator page may: the find colour wins.
+        page_driver.run(self.bus, """document.head.insertAdjacentHTML("beforeend",
+            "<style>::selection { background: #e4e4e4; }</style>");""")
+        x, y, width, height = self.view_box()
+        plain = self.screen.screenshot().pixel(x + width - 60, y + height - 60)
+        self.screen.key("f", CTRL)
+        wait_until(lambda: self.bar()["focus"] == "GtkSearchEntry", 10, "the keyboard in the find field")
+        self.screen.type_text("apfel")
+        self.wait_label("1 von 3", "typing")
+        # The keyboard is in the field, so the view draws its selection as unfocused; the current
+        # match stands out all the same.
+        self.wait_background("m1", self.FIND_COLOUR, "the first match in the find colour")
+        self.screen.key("Return")
+        self.wait_label("2 von 3", "Enter")
+        self.wait_background("m2", self.FIND_COLOUR, "the second match in the find colour")
+        self.session.screenshot("find-current-match")  # for a look
+
+        # Closed: the match stays selected, as browsers leave it, but nothing on the page is in
+        # the find colour any more; with the page's selection gone it shows the plain page.
+        self.screen.key("Escape")
+        wait_until(lambda: self.bar()["focus"] == "WebKitWebView", 10, "the keyboard back in the page")
+        self.assertEqual(self.selected_match(), "m2")
+        wait_until(lambda: self.screen.screenshot().fraction(self.view_box(), self.FIND_COLOUR, 8, 2) == 0,
+                   10, "the find colour to leave the page")
+        self.session.screenshot("find-closed")  # for a look
+        page_driver.run(self.bus, "getSelection().removeAllRanges();")
+        self.wait_background("m2", plain, "the last match plain once the page drops its selection")
+
 
 class Print(KeysCase):
 
@@ -373,3 +444,38 @@ class Print(KeysCase):
         ran = self.service.wait_report(lambda r: r.get("kind") == "ran" and r.get("of") == taken["cmd"],
                                        since=taken["n"], what="window.print() to return")
         self.assertEqual(ran.get("value"), "printed")
+
+    def test_only_the_services_shown_page_opens_the_print_dialog(self):
+        self.open_client()
+        # The framing page has no probe: the engine holds a print() back while the document
+        # still loads anything (the probe always has a request waiting), and would open the
+        # dialog later, when the request ends. The runner drives it through the driver module.
+        inner = f"https://localhost:{ALT_PORT}/operator/t/frame_print"
+        framing = f"{ORIGIN}/operator/t/frame?quiet&src={quote(inner, safe='')}"
+        mark = self.service.mark()
+        page_driver.run(self.bus, f"location.href = {json.dumps(framing)}; return true;")
+        # A frame of another origin asks for the dialog at load, every way it has.
+        tried = self.service.wait_report(lambda r: r.get("kind") == "print-tried", since=mark,
+                                         what="the frame's print requests")
+        self.assertEqual(page_driver.run(self.bus, "return location.href;"), framing)
+        hold(lambda: not window_parts.print_dialog(self.bus)["open"], QUIET * 2,
+             f"no print dialog for the frame ({tried.get('tries')})")
+
+        # The page's own print() opens it; dismissed, the page's next print() does not, until
+        # the user did something in the window.
+        def page_print():
+            page_driver.run(self.bus, "setTimeout(() => window.print(), 100); return true;")
+
+        page_print()
+        self.wait_dialog("window.print()")
+        self.assertTrue(page_driver.respond(self.bus, "GtkPrintUnixDialog", GTK_RESPONSE_CANCEL))
+        self.wait_closed()
+        page_print()
+        # (The dialog takes a few seconds to list the printers before it shows.)
+        hold(lambda: not window_parts.print_dialog(self.bus)["open"], QUIET * 4,
+             "no print dialog right after the user dismissed one")
+        self.focus_page()
+        page_print()
+        self.wait_dialog("window.print() after the user's click")
+        self.assertTrue(page_driver.respond(self.bus, "GtkPrintUnixDialog", GTK_RESPONSE_CANCEL))
+        self.wait_closed()

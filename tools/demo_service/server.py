@@ -52,11 +52,13 @@ class Handler(BaseHTTPRequestHandler):
         if self.server.verbose and not self.path.startswith("/__reports"):
             sys.stderr.write("%s %s\n" % (self.address_string(), fmt % args))
 
-    def send(self, status: int, body: bytes = b"", ctype: str = "text/html; charset=utf-8", headers=()):
+    def send(self, status: int, body: bytes = b"", ctype: str = "text/html; charset=utf-8", headers=(),
+             store: bool = False):
+        """store: the browser may keep the page (its back/forward cache does only then)."""
         self.send_response(status)
         self.send_header("Content-Type", ctype)
         self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store")
+        self.send_header("Cache-Control", "private, max-age=0" if store else "no-store")
         for k, v in headers:
             self.send_header(k, v)
         self.end_headers()
@@ -129,9 +131,11 @@ class Handler(BaseHTTPRequestHandler):
         m = re.fullmatch(r"/operator/t/([A-Za-z0-9_-]+)", url.path)
         if m and srv.pages and (srv.pages / f"{m.group(1)}.html").is_file():
             text = (srv.pages / f"{m.group(1)}.html").read_text()
-            # The probe goes first so a test page's own scripts can use vtReport.
-            text = text.replace("<head>", "<head>" + PROBE_SCRIPT, 1)
-            return self.send(200, text.encode())
+            # The probe goes first so a test page's own scripts can use vtReport; "quiet" pages
+            # have none (and so no request of the probe's in flight).
+            if "quiet" not in query:
+                text = text.replace("<head>", "<head>" + PROBE_SCRIPT, 1)
+            return self.send(200, text.encode(), store="store" in query)
         return self.send(200, generic(url.path, True))
 
     def stream(self, query):

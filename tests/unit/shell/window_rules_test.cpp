@@ -210,6 +210,8 @@ TEST(WindowRules, OnlyTheServicesOwnPagesSaveWhatTheyMade) {
   const auto main = DownloadStart::main_frame_response;
   const auto frame = DownloadStart::frame_response;
   const auto direct = DownloadStart::direct;
+  const char* const page = "https://svc.example/operator";
+  const std::optional<std::string_view> none;
   const struct {
     const char* what;
     const char* committed;  // nullptr: nothing committed yet
@@ -217,50 +219,54 @@ TEST(WindowRules, OnlyTheServicesOwnPagesSaveWhatTheyMade) {
     const char* address;
     std::optional<std::string_view> fetch_site;
     bool foreign_frames;
-    bool user_asked;
     bool allowed;
   } cases[] = {
-      {"main frame attachment", "https://svc.example/operator", main,
-       "https://svc.example/operator/export.csv", std::nullopt, false, false, true},
-      {"same-origin frame", "https://svc.example/operator", frame,
-       "https://svc.example/operator/x.pdf", "same-origin", false, false, true},
-      {"foreign frame sent to a service file", "https://svc.example/operator", frame,
-       "https://svc.example/operator/x.pdf", "cross-site", false, false, false},
-      {"foreign frame's own file", "https://svc.example/operator", frame, "https://ads.example/x",
-       "same-origin", false, false, false},
-      {"frame response without metadata", "https://svc.example/operator", frame,
-       "https://svc.example/x", std::nullopt, false, false, false},
-      {"service blob", "https://svc.example/operator", direct, "blob:https://svc.example/1-2-3",
-       std::nullopt, true, false, true},
-      {"foreign blob", "https://svc.example/operator", direct, "blob:https://ads.example/1-2-3",
-       std::nullopt, false, false, false},
-      {"blob of another port", "https://svc.example/operator", direct,
-       "blob:https://svc.example:8443/1", std::nullopt, false, false, false},
-      {"data, no foreign frame", "https://svc.example/operator", direct, "data:text/csv,a;b",
-       std::nullopt, false, false, true},
-      {"data beside a foreign frame", "https://svc.example/operator", direct, "data:text/csv,a",
-       std::nullopt, true, false, false},
-      {"service link with download", "https://svc.example/operator", direct,
-       "https://svc.example/files/r.pdf", std::nullopt, false, false, true},
-      {"foreign link with download", "https://svc.example/operator", direct,
-       "https://ads.example/r.pdf", std::nullopt, false, false, false},
-      {"file address", "https://svc.example/operator", direct, "file:///etc/passwd", std::nullopt,
-       false, false, false},
-      {"user saves a foreign image", "https://svc.example/operator", direct,
-       "https://cdn.example/logo.png", std::nullopt, true, true, true},
-      {"nothing committed", nullptr, main, "https://svc.example/operator/x", std::nullopt, false,
-       true, false},
+      {"main frame attachment", page, main, "https://svc.example/operator/export.csv",
+       "same-origin", false, true},
+      {"main frame attachment the program loaded", page, main, "https://svc.example/x.csv", "none",
+       true, true},
+      {"foreign frame sends the top to a service export", page, main,
+       "https://svc.example/operator/export.csv", "cross-site", false, false},
+      {"main frame sent to another origin's file", page, main, "https://ads.example/x.exe",
+       "same-origin", false, false},
+      {"main frame without metadata, no foreign frame", page, main, "https://svc.example/x.csv",
+       none, false, true},
+      {"main frame without metadata beside a foreign frame", page, main,
+       "https://svc.example/x.csv", none, true, false},
+      {"top sent to data beside a foreign frame", page, main,
+       "data:application/octet-stream;base64,TVo=", none, true, false},
+      {"top sent to data by the page", page, main, "data:text/csv,a", none, false, true},
+      {"top sent to a service blob", page, main, "blob:https://svc.example/1", none, true, true},
+      {"top sent to a foreign blob", page, main, "blob:https://ads.example/1", none, false, false},
+      {"top sent to a file address", page, main, "file:///etc/passwd", none, false, false},
+      {"same-origin frame", page, frame, "https://svc.example/operator/x.pdf", "same-origin", false,
+       true},
+      {"foreign frame sent to a service file", page, frame, "https://svc.example/operator/x.pdf",
+       "cross-site", false, false},
+      {"foreign frame's own file", page, frame, "https://ads.example/x", "same-origin", false,
+       false},
+      {"frame response without metadata", page, frame, "https://svc.example/x", none, false, false},
+      {"service blob", page, direct, "blob:https://svc.example/1-2-3", none, true, true},
+      {"foreign blob", page, direct, "blob:https://ads.example/1-2-3", none, false, false},
+      {"blob of another port", page, direct, "blob:https://svc.example:8443/1", none, false, false},
+      {"data, no foreign frame", page, direct, "data:text/csv,a;b", none, false, true},
+      {"data beside a foreign frame", page, direct, "data:text/csv,a", none, true, false},
+      {"service link with download", page, direct, "https://svc.example/files/r.pdf", none, false,
+       true},
+      {"foreign link with download", page, direct, "https://ads.example/r.pdf", none, false, false},
+      {"file address", page, direct, "file:///etc/passwd", none, false, false},
+      {"a foreign image", page, direct, "https://cdn.example/logo.png", none, false, false},
+      {"nothing committed", nullptr, main, "https://svc.example/operator/x", "none", false, false},
       {"local page", "vantiro-ops-app://app.localhost/offline.html", main,
-       "https://svc.example/operator/x", std::nullopt, false, true, false},
+       "https://svc.example/operator/x", "none", false, false},
       {"plain http of the service host", "http://svc.example/operator", main,
-       "http://svc.example/operator/x", std::nullopt, false, false, false},
-      {"another host's page", "https://ads.example/", main, "https://ads.example/x", std::nullopt,
-       false, true, false},
+       "http://svc.example/operator/x", none, false, false},
+      {"another host's page", "https://ads.example/", main, "https://ads.example/x", "same-origin",
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const DownloadRequest request{c.start, *at(c.address), c.fetch_site, c.foreign_frames,
-                                  c.user_asked};
+    const DownloadRequest request{c.start, *at(c.address), c.fetch_site, c.foreign_frames};
     EXPECT_EQ(may_download(c.committed ? at(c.committed) : std::nullopt, service, request),
               c.allowed);
   }
