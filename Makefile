@@ -31,7 +31,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: WERROR = ON
-test: build format-check clang-check test-core cross-check
+test: build format-check test-core clang-check cross-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-ci WERROR=ON
 
@@ -60,20 +60,22 @@ fuzz-ci: fuzz-build
 
 # The platform-free core alone (lib/, the shell core, src/ and their unit tests), configured
 # without a backend (the cache check shows no GTK-stack package was even looked for), built
-# and run under AddressSanitizer and UndefinedBehaviorSanitizer.
+# by clang 19 and run under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-core: deps
 	cmake -S . -B $(CORE_BUILD) -G Ninja -DVTOPS_BACKEND=none -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
 	  -DVTOPS_WERROR=$(WERROR) -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" $(CMAKE_FLAGS)
 	! grep -Eq 'pkg_config_checked_(GTK|WEBKIT|NOTIFY|SECRET|DBUSMENU|PIXBUF)' $(CORE_BUILD)/CMakeCache.txt
 	cmake --build $(CORE_BUILD) -j $(JOBS)
 	ctest --test-dir $(CORE_BUILD) --output-on-failure -j $(JOBS)
 
-# Every source of the build folder checked by clang 19 as well (syntax and warnings, with the
-# build's own flags): GCC takes some C++23 that clang does not, and the sanitizer and fuzz
-# builds use clang.
+# Both compilers take every source: the release build is GCC's, the sanitizer build of the
+# platform-free core (test-core) and the fuzz build are clang's, and this checks what only the
+# release build compiles (the backend, its tests and benchmarks) with clang 19 as well (syntax
+# and warnings, with the build's own flags).
 clang-check: build
-	JOBS=$(JOBS) tools/clang-check $(BUILD)
+	JOBS=$(JOBS) tools/clang-check $(BUILD) $(CORE_BUILD)
 
 # The platform-free core (lib/, the shell without its platform folders, src/) compiled, compile
 # only, for 64-bit Windows with mingw-w64: it fails on a source that does not compile there or
