@@ -13,6 +13,7 @@
 #include "shell/context/plugin_settings.hpp"
 #include "shell/files/json_file_store.hpp"
 #include "shell/gtk/activation.hpp"
+#include "shell/gtk/desktop_notifier.hpp"
 #include "shell/gtk/dev_trust.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/forwarding_application.hpp"
@@ -21,7 +22,6 @@
 #include "shell/gtk/gio_proxy.hpp"
 #include "shell/gtk/handle.hpp"
 #include "shell/gtk/hidden_costs.hpp"
-#include "shell/gtk/libnotify_notifier.hpp"
 #include "shell/gtk/local_scheme.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/packagekit_installer.hpp"
@@ -158,7 +158,7 @@ class GtkBackend final : public Backend {
   }
   Notifier* notifier(const AppContext& ctx) override {
     notifier_ =
-        std::make_unique<LibnotifyNotifier>(std::string(ctx.config->product_name), &activation_);
+        std::make_unique<DesktopNotifier>(std::string(ctx.config->product_name), &activation_);
     return notifier_.get();
   }
   SystemOpener* opener() override {
@@ -221,7 +221,7 @@ class GtkBackend final : public Backend {
   DevTrust trust_;
   ActivationTokens activation_;  // of the user action being handled
   std::unique_ptr<WindowStateTracker> window_state_;
-  std::unique_ptr<LibnotifyNotifier> notifier_;
+  std::unique_ptr<DesktopNotifier> notifier_;
   std::unique_ptr<GioOpener> opener_;
   std::unique_ptr<JsonFileStoreFacility> stores_;
   std::unique_ptr<XdgAutostart> autostart_;

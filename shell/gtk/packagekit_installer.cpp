@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -19,8 +20,12 @@ constexpr char kPackageKitPath[] = "/org/freedesktop/PackageKit";
 constexpr char kPackageKitInterface[] = "org.freedesktop.PackageKit";
 constexpr char kTransactionInterface[] = "org.freedesktop.PackageKit.Transaction";
 
-// Installs take minutes and may wait for the administrator's consent: no call timeout.
-constexpr int kNoTimeout = G_MAXINT;
+// How long the daemon has to answer each call. It answers CreateTransaction, SetHints and
+// InstallFiles at once (the install and the administrator's consent follow as signals), so a
+// daemon that answers none of them in this time is hung, and the page's install would wait for
+// it for ever. Generous: the bus may have to start the daemon, which loads its package cache.
+constexpr std::chrono::seconds kAnswerBound{30};
+constexpr int kAnswerBoundMs = static_cast<int>(std::chrono::milliseconds(kAnswerBound).count());
 
 // PkExitEnum and PkErrorEnum values as the daemon sends them.
 constexpr guint32 kExitSuccess = 1;
@@ -43,6 +48,8 @@ std::string exit_name(guint32 exit) {
 // The remote error name GDBus prefixes to messages means nothing to the reader.
 std::string message_of(GError* error) {
   if (!error) return "unknown error";
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+    return "no answer within " + std::to_string(kAnswerBound.count()) + " seconds";
   g_dbus_error_strip_remote_error(error);
   return error->message;
 }
@@ -177,7 +184,7 @@ std::expected<void, std::string> run_transaction(GMainContext* context, GDBusCon
   g_dbus_message_set_flags(request.get(), G_DBUS_MESSAGE_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION);
   GError* raw = nullptr;
   GObjectPtr<GDBusMessage> reply(g_dbus_connection_send_message_with_reply_sync(
-      bus, request.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kNoTimeout, nullptr, nullptr, &raw));
+      bus, request.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kAnswerBoundMs, nullptr, nullptr, &raw));
   if (!reply) return unavailable(GErrorPtr(raw));
   if (g_dbus_message_to_gerror(reply.get(), &raw)) return unavailable(GErrorPtr(raw));
   GVariant* body = g_dbus_message_get_body(reply.get());
@@ -199,7 +206,7 @@ std::expected<void, std::string> run_transaction(GMainContext* context, GDBusCon
   const gchar* hints[] = {"interactive=true", nullptr};
   GVariantPtr hinted(g_dbus_connection_call_sync(
       bus, owner, transaction, kTransactionInterface, "SetHints", g_variant_new("(^as)", hints),
-      nullptr, G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION, kNoTimeout, nullptr, &raw));
+      nullptr, G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION, kAnswerBoundMs, nullptr, &raw));
   if (!hinted) {
     state.call_error.reset(raw);
     state.call_done = true;
@@ -209,8 +216,8 @@ std::expected<void, std::string> run_transaction(GMainContext* context, GDBusCon
     const gchar* files[] = {path.c_str(), nullptr};
     g_dbus_connection_call(bus, owner, transaction, kTransactionInterface, "InstallFiles",
                            g_variant_new("(t^as)", guint64{0}, files), nullptr,
-                           G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION, kNoTimeout, nullptr,
-                           on_install_reply, &state);
+                           G_DBUS_CALL_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION, kAnswerBoundMs,
+                           nullptr, on_install_reply, &state);
   }
   while (!state.done())
     g_main_context_iteration(context, TRUE);

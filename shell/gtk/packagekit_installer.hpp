@@ -11,7 +11,9 @@ namespace vt::shell::gtk {
 
 // Writes `package` into a new private temporary folder (folder 0700, file 0600, written and
 // fsynced, named `file_name`, e.g. "vantiro-ops_0.2.0.deb"), asks PackageKit on the system bus
-// to install it and waits until the transaction finishes. GIO honours DBUS_SYSTEM_BUS_ADDRESS,
+// to install it and waits until the transaction finishes. Every call to the daemon has a bounded
+// time to be answered (a hung daemon is an error); the transaction itself takes as long as the
+// install does. GIO honours DBUS_SYSTEM_BUS_ADDRESS,
 // which tests point at a private bus.
 //
 // Blocks the calling thread and is safe from any thread, the GTK main thread included: the wait

@@ -3,6 +3,7 @@
 #include <libsecret/secret.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "shell/gtk/handle.hpp"
@@ -42,13 +43,74 @@ std::string display_text(const GError* error) {
   return std::string("Platform secure storage failure: ") + error->message;
 }
 
+// How long one read or write may take. A service that owns its name but never replies, or an
+// unlock prompt nobody answers, would otherwise hold the page's call (and every offline-key call
+// queued behind it) for ever: libsecret waits for prompts without a limit. Long enough for the
+// user to type the keyring password into an unlock prompt, which counts against it.
+constexpr std::chrono::seconds kAnswerBound{30};
+
+std::string timed_out_text() {
+  return "Couldn't access platform secure storage: the Secret Service did not answer within " +
+         std::to_string(kAnswerBound.count()) + " seconds";
+}
+
+// One call's answer, given once: by libsecret's completion or by the deadline, whichever comes
+// first. At the deadline the call is cancelled (an open prompt is dismissed); libsecret still
+// completes it later, and that completion then finds the answer given.
+template <typename Result>
+struct Answer {
+  std::function<void(Result)> done;
+  GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+  guint deadline = 0;
+
+  void give(Result result) {
+    if (!done) return;
+    if (deadline) g_source_remove(deadline);
+    deadline = 0;
+    auto once = std::move(done);
+    done = nullptr;
+    once(std::move(result));
+  }
+};
+
+using ReadAnswer = Answer<std::expected<std::string, CredentialError>>;
+using WriteAnswer = Answer<std::expected<void, std::string>>;
+
+template <typename Result>
+std::shared_ptr<Answer<Result>> answer_within_bound(std::function<void(Result)> done,
+                                                    Result on_timeout) {
+  auto answer = std::make_shared<Answer<Result>>();
+  answer->done = std::move(done);
+  struct Timer {
+    std::shared_ptr<Answer<Result>> answer;
+    Result on_timeout;
+  };
+  answer->deadline = g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(kAnswerBound.count()),
+      [](gpointer data) -> gboolean {
+        auto* timer = static_cast<Timer*>(data);
+        timer->answer->deadline = 0;  // this source ends with the return below
+        g_cancellable_cancel(timer->answer->cancellable.get());
+        timer->answer->give(std::move(timer->on_timeout));
+        return G_SOURCE_REMOVE;
+      },
+      new Timer{answer, std::move(on_timeout)},
+      [](gpointer data) { delete static_cast<Timer*>(data); });
+  return answer;
+}
+
 struct ReadJob {
   std::string service, account;
-  std::function<void(std::expected<std::string, CredentialError>)> done;
+  std::shared_ptr<ReadAnswer> answer;
+
+  GCancellable* cancellable() const { return answer->cancellable.get(); }
+  void done(std::expected<std::string, CredentialError> result) { answer->give(std::move(result)); }
 };
 
 struct WriteJob {
-  std::function<void(std::expected<void, std::string>)> done;
+  std::shared_ptr<WriteAnswer> answer;
+
+  void done(std::expected<void, std::string> result) { answer->give(std::move(result)); }
 };
 
 // The table owns copies of the values: libsecret keeps a reference to it past the call that
@@ -92,7 +154,7 @@ void on_service(GObject*, GAsyncResult* result, gpointer data) {
     return owned->done(std::unexpected(CredentialError{false, display_text(error.get())}));
   }
   secret_service_search(service.get(), schema(), attributes(job->service, job->account).get(),
-                        SECRET_SEARCH_ALL, nullptr, on_search, job);
+                        SECRET_SEARCH_ALL, job->cancellable(), on_search, job);
 }
 
 void on_lookup(GObject*, GAsyncResult* result, gpointer data) {
@@ -106,7 +168,7 @@ void on_lookup(GObject*, GAsyncResult* result, gpointer data) {
   }
   if (!secret) {
     // SECRET_SERVICE_NONE: loading collections here trips an assertion without a service.
-    return secret_service_get(SECRET_SERVICE_NONE, nullptr, on_service, job);
+    return secret_service_get(SECRET_SERVICE_NONE, job->cancellable(), on_service, job);
   }
   std::unique_ptr<ReadJob> owned(job);
   const bool text = g_utf8_validate(secret.get(), -1, nullptr);
@@ -130,17 +192,22 @@ void on_store(GObject*, GAsyncResult* result, gpointer data) {
 
 void SecretStore::read(std::string service, std::string account,
                        std::function<void(std::expected<std::string, CredentialError>)> done) {
-  auto* job = new ReadJob{std::move(service), std::move(account), std::move(done)};
-  secret_password_lookupv(schema(), attributes(job->service, job->account).get(), nullptr,
-                          on_lookup, job);
+  auto answer = answer_within_bound<std::expected<std::string, CredentialError>>(
+      std::move(done), std::unexpected(CredentialError{false, timed_out_text()}));
+  auto* job = new ReadJob{std::move(service), std::move(account), std::move(answer)};
+  secret_password_lookupv(schema(), attributes(job->service, job->account).get(),
+                          job->cancellable(), on_lookup, job);
 }
 
 void SecretStore::write(std::string service, std::string account, std::string secret,
                         std::function<void(std::expected<void, std::string>)> done) {
-  auto* job = new WriteJob{std::move(done)};
+  auto answer = answer_within_bound<std::expected<void, std::string>>(
+      std::move(done), std::unexpected(timed_out_text()));
+  auto* job = new WriteJob{std::move(answer)};
   const std::string label = service + " (" + account + ")";
   secret_password_storev(schema(), attributes(service, account).get(), SECRET_COLLECTION_DEFAULT,
-                         label.c_str(), secret.c_str(), nullptr, on_store, job);
+                         label.c_str(), secret.c_str(), job->answer->cancellable.get(), on_store,
+                         job);
   // Do not keep a copy of the secret around longer than the call.
   std::fill(secret.begin(), secret.end(), '\0');
 }

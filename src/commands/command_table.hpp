@@ -23,10 +23,9 @@ namespace vt {
 
 namespace command_body {
 // The notification's time is when the page asked for it.
-inline shell::CommandResult notify_now(shell::App& app, std::string_view title,
-                                       std::string_view body,
-                                       const std::optional<std::string>& url) {
-  return desktop_notify(app, title, body, url, std::chrono::steady_clock::now());
+inline void notify_now(shell::App& app, std::string_view title, std::string_view body,
+                       const std::optional<std::string>& url, shell::Responder respond) {
+  desktop_notify(app, title, body, url, std::chrono::steady_clock::now(), std::move(respond));
 }
 }  // namespace command_body
 

@@ -31,22 +31,25 @@ bool main_window_in_front(shell::App& app) {
 
 }  // namespace
 
-shell::CommandResult desktop_notify(shell::App& app, std::string_view title, std::string_view body,
-                                    const std::optional<std::string>& url,
-                                    std::chrono::steady_clock::time_point now) {
-  auto shown = app.notifier().show(cut_to_code_points(title, notification_title_limit),
-                                   cut_to_code_points(body, notification_body_limit));
-  if (!shown) return std::unexpected(std::move(shown.error()));
-
-  ProgramRecord* program = app.state().get<ProgramRecord>();
-  const std::string_view service_host = program ? program->base_url.hostname() : std::string_view();
-  std::optional<url::Url> target = kept_target(url, service_host);
-  const bool in_front = main_window_in_front(app);
-  if (program) {
-    std::lock_guard lock(program->notification_lock);
-    program->notification = {std::move(target), now, in_front};
-  }
-  return Json(nullptr);
+void desktop_notify(shell::App& app, std::string_view title, std::string_view body,
+                    const std::optional<std::string>& url,
+                    std::chrono::steady_clock::time_point now, shell::Responder respond) {
+  app.notifier().show(
+      cut_to_code_points(title, notification_title_limit),
+      cut_to_code_points(body, notification_body_limit),
+      [&app, url, now, respond = std::move(respond)](std::expected<void, std::string> shown) {
+        if (!shown) return respond(std::unexpected(std::move(shown.error())));
+        ProgramRecord* program = app.state().get<ProgramRecord>();
+        const std::string_view service_host =
+            program ? program->base_url.hostname() : std::string_view();
+        std::optional<url::Url> target = kept_target(url, service_host);
+        const bool in_front = main_window_in_front(app);
+        if (program) {
+          std::lock_guard lock(program->notification_lock);
+          program->notification = {std::move(target), now, in_front};
+        }
+        respond(Json(nullptr));
+      });
 }
 
 void attach_notification_activation(shell::App& app) {

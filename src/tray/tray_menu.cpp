@@ -33,7 +33,7 @@ void toggle_autostart(shell::App& app, ProgramRecord& program) {
   });
 }
 
-// Installs what is ready (here, on the main thread, as the page's install does), otherwise
+// Installs what is ready (here, on the main thread), otherwise
 // looks for an update in the background. An install error is dropped: the entry goes back
 // to checking.
 void on_update_entry(shell::App& app) {

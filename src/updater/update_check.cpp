@@ -127,7 +127,8 @@ std::expected<void, std::string> install_ready_update(shell::App& app) {
   auto installed = (*updater)->install(ready->update, ready->package.bytes());
   ready.reset();  // the package is freed either way
   if (!installed) return std::unexpected(installed.error());
-  app.restart();
+  // Ending the GTK loop is the main thread's business, and the page's install runs on a worker.
+  app.runtime().post_to_main([&app] { app.restart(); });
   return {};
 }
 

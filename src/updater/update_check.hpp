@@ -21,9 +21,9 @@ void start_background_updater(shell::App& app);
 // another check runs. Blocks its thread; run it on a worker.
 void run_update_check(shell::App& app);
 
-// Takes the ready update out and installs it; on success the application restarts and this
-// does not come back with a result the caller can use. Errors: "no_update_ready", or the
-// verification or installer text.
+// Takes the ready update out and installs it; on success the restart is handed to the main
+// thread and the result is of no further use to the caller. Errors: "no_update_ready", or the
+// verification or installer text. Blocks while the installer works; any thread.
 std::expected<void, std::string> install_ready_update(shell::App& app);
 
 }  // namespace vt

@@ -47,11 +47,13 @@ void desktop_update_check(shell::App& app, shell::Responder respond) {
   });
 }
 
-shell::CommandResult desktop_update_install(shell::App& app) {
-  auto installed = install_ready_update(app);
-  if (!installed) return std::unexpected(std::move(installed.error()));
-  // The restart is under way; the page goes with it.
-  return Json(nullptr);
+void desktop_update_install(shell::App& app, shell::Responder respond) {
+  app.runtime().spawn([&app, respond = std::move(respond)] {
+    auto installed = install_ready_update(app);
+    if (!installed) return respond(std::unexpected(std::move(installed.error())));
+    // The restart is under way; the page goes with it.
+    respond(Json(nullptr));
+  });
 }
 
 }  // namespace vt

@@ -16,7 +16,8 @@ shell::CommandResult desktop_update_state(shell::App& app);
 // answer comes at once with "checking" true.
 void desktop_update_check(shell::App& app, shell::Responder respond);
 
-// Installs the ready update; on success the application restarts and nothing is answered.
-shell::CommandResult desktop_update_install(shell::App& app);
+// Installs the ready update on a worker, so the window and the page's other calls go on while
+// the installer works; on success the page is answered null and the application restarts.
+void desktop_update_install(shell::App& app, shell::Responder respond);
 
 }  // namespace vt

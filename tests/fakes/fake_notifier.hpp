@@ -20,20 +20,26 @@ class FakeNotifier : public shell::Notifier {
   std::string fail;
   std::vector<std::function<void()>> activation_handlers;
 
-  std::expected<void, std::string> show(std::string_view title, std::string_view body) override {
-    if (!fail.empty()) return std::unexpected(fail);
-    shown.push_back({std::string(title), std::string(body)});
-    return {};
+  // Answers at once, as a service on the bus answers a moment later.
+  void show(std::string_view title, std::string_view body, shell::ShowDone done = {}) override {
+    auto outcome = record(title, body);
+    if (done) done(std::move(outcome));
   }
-  std::expected<void, std::string> show_with_action(std::string_view title, std::string_view body,
-                                                    std::function<void()> clicked) override {
-    if (auto shown_now = show(title, body); !shown_now) return shown_now;
-    actions.push_back(std::move(clicked));
-    return {};
+  void show_with_action(std::string_view title, std::string_view body,
+                        std::function<void()> clicked, shell::ShowDone done = {}) override {
+    auto outcome = record(title, body);
+    if (outcome) actions.push_back(std::move(clicked));
+    if (done) done(std::move(outcome));
   }
   std::vector<std::function<void()>> actions;  // of show_with_action, in order
   void on_activated(std::function<void()> handler) override {
     activation_handlers.push_back(std::move(handler));
+  }
+
+  std::expected<void, std::string> record(std::string_view title, std::string_view body) {
+    if (!fail.empty()) return std::unexpected(fail);
+    shown.push_back({std::string(title), std::string(body)});
+    return {};
   }
 
   // The user clicks a notification.

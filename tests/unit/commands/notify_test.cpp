@@ -61,7 +61,11 @@ class Notify : public CommandTest {
 
   shell::CommandResult notify(std::string_view title, std::string_view body,
                               std::optional<std::string> url, Clock::time_point at) {
-    return desktop_notify(desktop.app, title, body, url, at);
+    std::optional<shell::CommandResult> answer;
+    desktop_notify(desktop.app, title, body, url, at,
+                   [&answer](shell::CommandResult r) { answer = std::move(r); });
+    EXPECT_TRUE(answer) << "no answer";
+    return answer ? std::move(*answer) : std::unexpected(std::string("no answer"));
   }
 
   // The user brings the window back `after` the notification.

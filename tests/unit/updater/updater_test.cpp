@@ -30,6 +30,15 @@ class UpdaterTest : public CommandTest {
     updater.check_answer = FakeUpdaterFacility::descriptor(std::move(version));
   }
   const fakes::FakeMenuItem& update_item() { return *tray.find("update"); }
+  // The page's install answers from a worker; a restart it asks for is then run.
+  shell::CommandResult install() {
+    std::promise<shell::CommandResult> answer;
+    EXPECT_TRUE(dispatch_command(desktop.app, "desktop_update_install", PlainJson::object(),
+                                 [&](shell::CommandResult r) { answer.set_value(std::move(r)); }));
+    shell::CommandResult result = answer.get_future().get();
+    desktop.run_posted();
+    return result;
+  }
 };
 
 TEST_F(UpdaterTest, FreshViewHasSixMembersInOrder) {
@@ -114,7 +123,7 @@ TEST_F(UpdaterTest, ADownloadIsAnnouncedOncePerVersion) {
   ASSERT_EQ(desktop.notifier.shown.size(), 2u);
   EXPECT_EQ(desktop.notifier.shown[1].body,
             "Version 0.3.0 ist geladen. Neu starten, wenn es passt.");
-  ASSERT_TRUE(call("desktop_update_install", "{}"));
+  ASSERT_TRUE(install());
   EXPECT_EQ(updater.installed.back(), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
 }
 
@@ -131,16 +140,15 @@ TEST_F(UpdaterTest, AFailedDownloadKeepsTheReadyUpdate) {
 }
 
 TEST_F(UpdaterTest, InstallTakesTheUpdateOutWhateverHappens) {
-  EXPECT_EQ(call("desktop_update_install", "{}"), std::unexpected(std::string("no_update_ready")));
+  EXPECT_EQ(install(), std::unexpected(std::string("no_update_ready")));
 
   announce("0.2.0");
   check();
   updater.install_answer = std::unexpected(std::string("The signature verification failed"));
-  EXPECT_EQ(call("desktop_update_install", "{}"),
-            std::unexpected(std::string("The signature verification failed")));
+  EXPECT_EQ(install(), std::unexpected(std::string("The signature verification failed")));
   EXPECT_TRUE(view()["readyVersion"].is_null());
   EXPECT_FALSE(desktop.restarted);
-  EXPECT_EQ(call("desktop_update_install", "{}"), std::unexpected(std::string("no_update_ready")));
+  EXPECT_EQ(install(), std::unexpected(std::string("no_update_ready")));
 
   // Downloaded again after the failed install: labelled again, not announced again.
   check();
@@ -150,6 +158,7 @@ TEST_F(UpdaterTest, InstallTakesTheUpdateOutWhateverHappens) {
 
   updater.install_answer = {};
   ASSERT_TRUE(install_ready_update(desktop.app));
+  desktop.run_posted();
   EXPECT_TRUE(desktop.restarted);
   EXPECT_EQ(updater.installed.back(), (std::vector<std::uint8_t>{'p', 'k', 'g'}));
 }
@@ -204,6 +213,7 @@ TEST_F(UpdaterTest, TheTrayEntryChecksOrInstalls) {
   check();
   on_tray_menu(desktop.app, *program, "update");
   EXPECT_EQ(updater.installed.size(), 1u);
+  desktop.run_posted();
   EXPECT_TRUE(desktop.restarted);
   EXPECT_EQ(updater.checks, 2);
 }
