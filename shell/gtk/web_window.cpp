@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "shell/gtk/bridge.hpp"
@@ -158,6 +159,7 @@ WebWindow::WebWindow(GtkApplication* app, WebKitWebContext* context, WindowOptio
 
 WebWindow::~WebWindow() {
   *self_ = nullptr;
+  cancel_reload();
   if (window_) {
     g_object_set_data(G_OBJECT(view_), view_window_key, nullptr);
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -246,6 +248,10 @@ const PageOrigin& WebWindow::origin(std::string_view current) {
 
 std::expected<void, std::string> WebWindow::show() {
   if (!window_) return gone();
+  if (stopped_at_) {
+    const url::Url again = *stopped_at_;
+    navigate(again);
+  }
   gtk_widget_show(GTK_WIDGET(window_));
   return {};
 }
@@ -300,10 +306,41 @@ std::expected<std::pair<int, int>, std::string> WebWindow::inner_size() const {
 
 std::expected<void, std::string> WebWindow::navigate(const url::Url& url) {
   if (!window_) return gone();
+  cancel_reload();
+  crash_budget_.retried(CrashBudget::Clock::now());
+  stopped_at_.reset();
+  load(url);
+  return {};
+}
+
+void WebWindow::load(const url::Url& url) {
   program_load_ = url;
   const std::string target(url.href());
   webkit_web_view_load_uri(view_, target.c_str());
-  return {};
+}
+
+void WebWindow::cancel_reload() {
+  if (reload_timer_) g_source_remove(reload_timer_);
+  reload_timer_ = 0;
+}
+
+void WebWindow::stop_page() {
+  // The page's own script follows "to" only to the service's origin; anything else starts
+  // over. The stopped page itself ending keeps its return address.
+  if (auto shown = parse_uri(webkit_web_view_get_uri(view_)); shown && is_web_scheme(*shown)) {
+    stopped_at_ = std::move(*shown);
+  } else if (!stopped_at_) {
+    stopped_at_ = first_page_;
+  }
+  load(stopped_page_url(stopped_at_->href()));
+}
+
+void WebWindow::restart_page() {
+  if (!view_) return;
+  cancel_reload();
+  // Its process is ended by the API, which the window's crash handling lets be.
+  webkit_web_view_terminate_web_process(view_);
+  webkit_web_view_reload(view_);
 }
 
 std::expected<void, std::string> WebWindow::set_badge(std::optional<std::uint32_t> count) {
@@ -424,6 +461,13 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   if (event != WEBKIT_LOAD_COMMITTED) return;
   WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
   self->committed_ = parse_uri(resource ? webkit_web_resource_get_uri(resource) : nullptr);
+  // The network process answered this load, so it runs now.
+  self->network_watch_.arm();
+  // Away from the stopped page (its button, the user's reload key): the user tries again.
+  if (self->stopped_at_ && self->committed_ && !is_local_page(*self->committed_)) {
+    self->crash_budget_.retried(CrashBudget::Clock::now());
+    self->stopped_at_.reset();
+  }
   self->last_origin_.reset();
   self->foreign_frames_ = false;
   self->download_passes_.clear();
@@ -443,7 +487,7 @@ gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* faili
       return FALSE;
     case FailedLoad::offline_page:
       if (!self->offline_fallback_) return FALSE;
-      self->navigate(offline_page_url(url->href()));
+      self->load(offline_page_url(url->href()));
       return TRUE;
   }
   return FALSE;
@@ -484,9 +528,30 @@ gboolean WebWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, 
 }
 
 void WebWindow::on_web_process_terminated(WebKitWebView* view,
-                                          WebKitWebProcessTerminationReason reason, gpointer) {
-  // A crashed or killed page process leaves a blank view; bring the page back.
-  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+                                          WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  self->cancel_reload();
+  const auto now = CrashBudget::Clock::now();
+  const CrashBudget::Step step = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                     ? self->crash_budget_.exceeded_memory(now)
+                                     : self->crash_budget_.crashed(now);
+  // A crashed or killed page process leaves a blank view.
+  if (step.stop) {
+    self->stop_page();
+  } else if (step.delay.count() == 0) {
+    webkit_web_view_reload(view);
+  } else {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(step.delay);
+    self->reload_timer_ = g_timeout_add(static_cast<guint>(wait.count()), on_reload_timer, self);
+  }
+}
+
+gboolean WebWindow::on_reload_timer(gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  self->reload_timer_ = 0;
+  if (self->view_) webkit_web_view_reload(self->view_);
+  return G_SOURCE_REMOVE;
 }
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -530,6 +595,7 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEvent* event, gpointer data) {
 void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   *self->self_ = nullptr;
+  self->cancel_reload();
   if (self->view_) g_object_set_data(G_OBJECT(self->view_), view_window_key, nullptr);
   WindowEvent event{WindowEvent::Kind::destroyed};
   self->emit(event);

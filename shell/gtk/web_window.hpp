@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "shell/command.hpp"
+#include "shell/crash_budget.hpp"
 #include "shell/download_passes.hpp"
 #include "shell/facilities/window.hpp"
+#include "shell/gtk/network_process_watch.hpp"
 #include "shell/gtk/window_services.hpp"
 #include "shell/print_gate.hpp"
 #include "shell/window_rules.hpp"
@@ -32,6 +34,8 @@ class WebWindow : public Window {
   WebWindow& operator=(const WebWindow&) = delete;
 
   std::string_view label() const override { return label_; }
+  // Showing a window whose page was stopped after crashing again and again (the tray's
+  // "open", a second launch) tries the page once more.
   std::expected<void, std::string> show() override;
   std::expected<void, std::string> hide() override;
   std::expected<void, std::string> minimize() override;
@@ -41,6 +45,8 @@ class WebWindow : public Window {
   std::expected<bool, std::string> is_visible() const override;
   std::expected<std::string, std::string> title() const override;
   std::expected<std::pair<int, int>, std::string> inner_size() const override;
+  // A load the program asks for: a pending reload after a crash gives way to it, and a
+  // stopped page is tried again (CrashBudget::retried).
   std::expected<void, std::string> navigate(const url::Url& url) override;
   std::expected<void, std::string> set_badge(std::optional<std::uint32_t> count) override;
   void on_event(std::function<void(WindowEvent&)> handler) override;
@@ -74,6 +80,7 @@ class WebWindow : public Window {
   static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                         gpointer);
+  static gboolean on_reload_timer(gpointer);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer);
@@ -81,6 +88,13 @@ class WebWindow : public Window {
   static void on_destroy(GtkWidget*, gpointer);
 
   void emit(WindowEvent& event);
+  // Loads `url` for the window itself (the offline or stopped page, a return): no retry.
+  void load(const url::Url& url);
+  void cancel_reload();
+  // The stopped page, returning to the address the window showed.
+  void stop_page();
+  // A new page process for the page the window shows; costs nothing of the crash budget.
+  void restart_page();
   void let_download_through(std::string_view uri);
   // "Save image as": offered when the page itself may save the image; chosen, that one
   // download is let through.
@@ -102,6 +116,11 @@ class WebWindow : public Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool offline_fallback_ = false;
+  CrashBudget crash_budget_;
+  guint reload_timer_ = 0;              // a reload after a crash, waiting for its delay
+  std::optional<url::Url> stopped_at_;  // the stopped page is shown; it returns here
+  // The network process ending cuts the page off: the page starts over in a new process.
+  NetworkProcessWatch network_watch_{[this] { restart_page(); }};
   WindowServices services_;
   std::optional<url::Url> committed_;     // where the main frame's document was loaded from
   std::optional<url::Url> program_load_;  // the latest load the program itself asked for
