@@ -155,10 +155,12 @@ class Lifecycle(unittest.TestCase):
             client = session.launch(b, [START_URL])
             wait_until(lambda: len(marked_pids(session.marker)) >= 5, 30,
                        "the session's processes (X, bus, WM, window, WebKit children)")
-            display = session.display
+            xvfb = next(p for p in session.procs if p.name == "xvfb")
         finally:
             session.close()
             svc.stop()
         self.assertEqual(marked_pids(session.marker), [])
         self.assertFalse(client.alive())
-        self.assertFalse(Path(f"/tmp/.X11-unix/X{display[1:]}").exists(), "Xvfb still running")
+        # The X server itself, not its socket file: groups run side by side, and another
+        # group's server may take the display number as soon as this one has let it go.
+        self.assertFalse(xvfb.alive(), "Xvfb still running")
