@@ -119,11 +119,14 @@ bool would_save_response(bool can_show, std::optional<std::string_view> content_
   return false;
 }
 
+bool is_service_document(const std::optional<url::Url>& committed, const url::Url& service) {
+  return committed && is_web_scheme(*committed) && committed->origin() == service.origin();
+}
+
 bool may_download(const std::optional<url::Url>& committed, const url::Url& service,
                   const DownloadRequest& request) {
-  if (!committed || !is_web_scheme(*committed)) return false;
+  if (!is_service_document(committed, service)) return false;
   const std::string origin = service.origin();
-  if (committed->origin() != origin) return false;
   const url::Url& address = request.address;
   // A data: address names no maker: it is the page's own only while no other origin's frame
   // could have made it. blob: addresses carry the origin that made them.

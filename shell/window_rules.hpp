@@ -86,6 +86,11 @@ enum class LoadFailure {
 [[nodiscard]] bool would_save_response(bool can_show,
                                        std::optional<std::string_view> content_disposition);
 
+// Whether the main frame's document (`committed`, nullopt before any) is one of the service's
+// own pages: loaded over a web scheme from `service`'s origin. Only those save or print.
+[[nodiscard]] bool is_service_document(const std::optional<url::Url>& committed,
+                                       const url::Url& service);
+
 // How a download reached the window.
 enum class DownloadStart {
   main_frame_response,  // the main frame's own navigation answered with a file

@@ -219,8 +219,7 @@ void WebWindow::save_image(std::string_view image) {
 
 bool WebWindow::page_may_print() const {
   if (!window_) return false;
-  const bool own =
-      committed_ && is_web_scheme(*committed_) && committed_->origin() == first_page_.origin();
+  const bool own = is_service_document(committed_, first_page_);
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
   const bool shown = gtk_widget_get_mapped(GTK_WIDGET(window_)) && surface &&
                      !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
